@@ -1,0 +1,46 @@
+#pragma once
+// EffectInstance: the one object through which the plug-in shell drives a translated program.
+// It owns the program, keeps the sample rate and block size, decides when @init and @slider
+// run, runs chunks of audio and saves and loads the serialized state.
+//
+// No lock of its own: the audio thread calls runBlock, setSlider and setTransport while the
+// shell holds the instance lock; the user-interface thread calls the rest under the same lock.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jsfx/descriptor.h"
+#include "jsfx/program.h"
+
+namespace jsfx {
+
+class EffectInstance {
+ public:
+  EffectInstance(std::unique_ptr<Program> program, const EffectDescriptor* descriptor);
+
+  void init(bool force);
+  void setRate(double srate, int32_t blockSize);
+  // Stores the value unless the slider already holds exactly it (NaN always differs).
+  void setSlider(int32_t number, double value, bool markPending);
+  void resetSliders();
+  void setTransport(double tempo, bool playing, double playPosition, double beatPosition,
+                    int32_t tsNum, int32_t tsDenom);
+  std::string saveSerializedState();
+  void loadSerializedState(const std::string& bytes);
+  // Runs one chunk: each pointer addresses numSamples doubles. Never allocates.
+  void runBlock(const double* const* in, int32_t numIn, double* const* out, int32_t numOut,
+                int32_t numSamples, const std::vector<MidiEvent>* midiIn,
+                std::vector<MidiEvent>* midiOut);
+
+  std::unique_ptr<Program> program;
+  const EffectDescriptor* descriptor;
+  double srate = 48000.0;
+  int32_t blockSize = 512;
+  uint8_t firstInit = 1;
+  uint8_t reinitPending = 1;
+  uint8_t sliderPending = 0;
+};
+
+}  // namespace jsfx

@@ -1,0 +1,121 @@
+// jsfx::GMem: the process-wide map of gmem blocks and their files.
+
+#include "jsfx/gmem.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
+
+#include "jsfx/program.h"
+#include "sys/memory.h"
+
+namespace jsfx {
+
+namespace {
+
+// Guards the map, the folder, the reading of files and every write of a block's file.
+std::mutex& gmemMutex() {
+  static std::mutex m;
+  return m;
+}
+std::string& gmemFolder() {
+  static std::string folder;
+  return folder;
+}
+std::map<std::string, std::weak_ptr<GMem>>& gmemBlocks() {
+  static std::map<std::string, std::weak_ptr<GMem>> blocks;
+  return blocks;
+}
+
+constexpr size_t kBlockBytes = GMem::kSize * sizeof(double);
+
+void readBlock(GMem& g) {
+  FILE* f = std::fopen(g.path.c_str(), "rb");
+  if (f == nullptr) return;
+  const size_t got = std::fread(g.block, sizeof(double), GMem::kSize, f);
+  (void)got;  // a short file leaves the rest at zero; a trailing partial value is not taken
+  std::fclose(f);
+}
+
+}  // namespace
+
+std::string gmemFileName(const std::string& name) {
+  if (name.empty()) return "default";
+  std::string out = name;
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    const bool keep = (u < 0x80 && std::isalnum(u)) || c == '-' || c == '_';
+    if (!keep) c = '_';
+  }
+  return out;
+}
+
+GMem::~GMem() {
+  {
+    std::lock_guard<std::mutex> lock(gmemMutex());
+    saveToFile();
+  }
+  sys::releaseReserved(block, kBlockBytes);
+}
+
+bool GMem::saveToFile() const {
+  if (path.empty() || block == nullptr) return false;
+  size_t n = kSize;
+  while (n > 0 && block[n - 1] == 0.0) --n;
+  // Write a sibling file and rename it over the old one only when everything went through,
+  // so a full disk or a cut write leaves the previous bank intact.
+  const std::string temporary = path + ".tmp";
+  FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(block, sizeof(double), n, f) == n;
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+void attachGmem(Program* program, const char* name) {
+  const std::string key = name ? name : "";
+  program->gmemName = key;
+  std::shared_ptr<GMem> previous;  // released after the lock: its destructor takes the lock
+  {
+    std::lock_guard<std::mutex> lock(gmemMutex());
+    std::weak_ptr<GMem>& entry = gmemBlocks()[key];
+    std::shared_ptr<GMem> block = entry.lock();
+    if (!block) {
+      block = std::make_shared<GMem>();
+      block->block = static_cast<double*>(sys::reserveZeroed(kBlockBytes));
+      if (!gmemFolder().empty()) {
+        block->path = gmemFolder() + "/" + gmemFileName(key) + ".gmem";
+        if (block->block) readBlock(*block);
+      }
+      entry = block;
+    }
+    previous = std::move(program->gmem);
+    program->gmem = std::move(block);
+  }
+}
+
+double* gmem(Program* program, double* index) {
+  const uint32_t i = toMemoryIndex(*index);
+  GMem* g = program->gmem.get();
+  if (g == nullptr || g->block == nullptr || i >= GMem::kSize) return &program->dummy;
+  return &g->block[i];
+}
+
+void setGmemDirectory(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(gmemMutex());
+  gmemFolder() = folder;
+}
+
+void Program::flushGmem() {
+  std::lock_guard<std::mutex> lock(gmemMutex());
+  if (gmem) gmem->saveToFile();
+}
+
+}  // namespace jsfx

@@ -1,0 +1,15 @@
+// The monotonic clock through std::chrono::steady_clock.
+
+#include "sys/clock.h"
+
+#include <chrono>
+
+namespace sys {
+
+double monotonicSeconds() noexcept {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  return static_cast<double>(ns.count()) / 1e9;
+}
+
+}  // namespace sys
