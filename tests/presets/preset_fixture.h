@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "jsfx/builtins/presets.h"
 #include "jsfx/gmem.h"
 #include "jsfx/program.h"
+#include "tests/runtime/temp_folder.h"
 
 namespace preset_test {
 
@@ -30,13 +30,6 @@ inline double call(Builtin fn, jsfx::Program* program, std::initializer_list<dou
   std::vector<double*> pointers;
   for (double& v : values) pointers.push_back(&v);
   return fn(program, int(pointers.size()), pointers.data());
-}
-
-inline std::string makeTemporaryFolder() {
-  std::string pattern = (fs::temp_directory_path() / "presets-XXXXXX").string();
-  const char* made = mkdtemp(pattern.data());
-  EXPECT_NE(made, nullptr);
-  return pattern;
 }
 
 inline void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -74,7 +67,8 @@ class PresetStoreTest : public ::testing::Test {
   static constexpr const char* kGmemName = "PresetTest";
 
   void SetUp() override {
-    root = makeTemporaryFolder();
+    root = temporary.path();
+    ASSERT_FALSE(root.empty());
     jsfx::setPresetsDirectory(root);
     program = makeProgram(kGmemName);
     g = program->gmem->block;
@@ -84,7 +78,7 @@ class PresetStoreTest : public ::testing::Test {
   void TearDown() override {
     jsfx::setPresetsDirectory("");
     std::error_code ec;
-    fs::remove_all(root, ec);
+    fs::permissions(folder(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
 
   static std::unique_ptr<jsfx::Program> makeProgram(const char* gmemName) {
@@ -106,8 +100,11 @@ class PresetStoreTest : public ::testing::Test {
     return double(k);
   }
 
-  fs::path folder(const std::string& category = kGmemName) const { return fs::path(root) / category; }
+  fs::path folder(const std::string& category = kGmemName) const {
+    return fs::path(root) / category;
+  }
 
+  testing_support::TempFolder temporary;
   std::string root;
   std::unique_ptr<jsfx::Program> program;
   double* g = nullptr;

@@ -105,7 +105,8 @@ TEST_F(PresetStoreTest, CategoryArgumentNamesTheFolderAndDotsStayInside) {
   // An empty string, or a handle that names no string, falls back to the gmem name.
   ASSERT_EQ(call(jsfx::preset_save, program.get(), {1, 0, 1, 0, 0, stringHandle(3, "")}), 1.0);
   ASSERT_EQ(call(jsfx::preset_save, program.get(), {2, 0, 1, 0, 0, -5.0}), 1.0);
-  EXPECT_EQ(entries(folder()), (std::vector<std::string>{"02 User 2.hkpreset", "03 User 3.hkpreset"}));
+  EXPECT_EQ(entries(folder()),
+            (std::vector<std::string>{"02 User 2.hkpreset", "03 User 3.hkpreset"}));
 }
 
 TEST_F(PresetStoreTest, EmptyGmemNameSavesUnderDefault) {
