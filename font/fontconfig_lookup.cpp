@@ -31,8 +31,17 @@ std::string lowerCase(const std::string& s) {
   return out;
 }
 
-std::optional<FaceFile> matchFace(const std::string& family, bool bold, bool italic,
-                                  std::string* error) {
+// Our own fontconfig configuration, so the host's default one is neither changed nor shut
+// down by us, and everything it holds is released when the module goes.
+struct OwnConfig {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  ~OwnConfig() {
+    if (config) FcConfigDestroy(config);
+  }
+};
+
+std::optional<FaceFile> matchFace(FcConfig* config, const std::string& family, bool bold,
+                                  bool italic, std::string* error) {
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) {
     if (error) *error = "fontconfig: out of memory";
@@ -46,10 +55,10 @@ std::optional<FaceFile> matchFace(const std::string& family, bool bold, bool ita
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(config, pattern, &result);
   FcPatternDestroy(pattern);
   if (!match) {
     if (error) *error = "fontconfig: no font matches \"" + family + "\"";
@@ -75,19 +84,20 @@ std::optional<FaceFile> matchFace(const std::string& family, bool bold, bool ita
 
 std::optional<FaceFile> findFace(const std::string& family, bool bold, bool italic,
                                  std::string* error) {
-  // fontconfig's default configuration is process-wide; one lock covers it and the memo.
+  // One configuration for the process; one lock covers it and the memo.
   static std::mutex mutex;
   static std::map<std::tuple<std::string, bool, bool>, FaceFile> remembered;
   try {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!FcInit()) {
+    static OwnConfig own;
+    if (!own.config) {
       if (error) *error = "fontconfig: cannot load its configuration";
       return std::nullopt;
     }
     auto key = std::make_tuple(lowerCase(family), bold, italic);
     auto found = remembered.find(key);
     if (found != remembered.end()) return found->second;
-    std::optional<FaceFile> face = matchFace(family, bold, italic, error);
+    std::optional<FaceFile> face = matchFace(own.config, family, bold, italic, error);
     if (face) remembered.emplace(std::move(key), *face);
     return face;
   } catch (...) {  // allocation failure or a lock error
