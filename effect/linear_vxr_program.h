@@ -1,0 +1,106 @@
+#pragma once
+// LinearVXR_Program: the translated three-band upward/downward compressor. Every JSFX
+// variable is a double of the Variables block; every section is a member function reached
+// through jsfx::Program's virtual operations.
+//
+// Threads: @init, @slider, @block and @sample run on the audio thread (or on the
+// user-interface thread under the instance lock); @gfx runs on the user-interface thread
+// beside them on the same object. Variables are shared as whole doubles.
+
+#include <cstdint>
+
+#include "effect/arithmetic.h"
+#include "effect/variables.h"
+#include "jsfx/program.h"
+
+namespace linear_vxr {
+
+extern const jsfx::EffectDescriptor kDescriptor;
+extern const jsfx::SliderInfo kSliders[31];
+const jsfx::StringLiteral* literalTable();  // kLiteralCount entries
+extern const char* const NamedStringList[18];
+extern const jsfx::EmbeddedFile kEmbeddedFiles[1];
+
+constexpr int kSliderCount = 31;
+constexpr int kLiteralCount = 135;
+constexpr int kNamedStringCount = 18;
+
+// The slider's range for a value that comes in from outside the audio path (a state chunk,
+// a preset, the user bank): clamped to the slider's range, NaN giving the default. Numbers
+// outside 1..31 pass unchanged.
+double clampSliderValue(int32_t number, double value);
+
+}  // namespace linear_vxr
+
+class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
+ public:
+  using Biquad = linear_vxr::Biquad;
+
+  LinearVXR_Program();
+  ~LinearVXR_Program() override;
+
+  void onInit() override { sectionInit(); }
+  void onSlider() override { sectionSlider(); }
+  void onBlock() override { sectionBlock(); }
+  void onSample() override { sectionSample(); }
+  void onGfx() override { sectionGfx(); }
+  void onSerialize() override { sectionSerialize(); }
+  void resetVariables() override;
+  double* findVariable(const char* name) override;
+  void enumerateVariables(void (*callback)(const char* name, double* address, void* user),
+                          void* user) override;
+
+  // The memory element that mem[x] names: out of range lands on the dummy variable.
+  double* memAt(double x) { return &memRef(x); }
+
+  void sectionInit();
+  void sectionSlider();
+  void sectionBlock();
+  void sectionSample();
+  void sectionGfx();
+  void sectionSerialize();
+
+  // ---- crossover and detector design ----
+  void designCrossover(double kind);
+  void designKernels(double kind, bool low, bool high);
+  void designLinearPhaseLowpass(double fc, double n, double shape);
+  void kernelToSpectrum(double dest, double n);
+  void designDetectorSplit();
+  void designLowpass(Biquad& o, double f, double q);
+  void designHighpass(Biquad& o, double f, double q);
+  void designHighShelf(Biquad& o, double f, double gainDb, double q);
+  static double biquadProcess(Biquad& o, double x);
+  static void biquadReset(Biquad& o) { o.z1 = o.z2 = 0.0; }
+  void updateGainDelays();
+  void redesignSplitIfChanged();
+
+  // ---- signal path and gain computer ----
+  double bandGain(double b, double level) { return bandGainFromTable(mk_now, b, level); }
+  double bandGainFromTable(double table, double b, double level);
+  void updateBandCurves();
+  void updateSoloMute();
+  void fftConvolveBlock();
+
+  // ---- slider mapping and parameter table ----
+  void applySliders();
+  void defineParam(double n, double minimum, double maximum, double def, double logFlag,
+                   double step);
+  double quantiseParam(double n, double v);
+  double paramToNorm(double n, double v);
+  double paramFromNorm(double n, double* t);
+  void initParamTable();
+
+  // ---- loudness matching ----
+  double settingsFingerprint();
+  void initLoudness();
+  void keepOrResetLoudness();
+  void checkLoudnessSettings();
+
+  void setEmbeddedFiles(const jsfx::EmbeddedFile* files, int32_t count) {
+    embeddedFiles = files;
+    embeddedFileCount = count;
+  }
+
+  // Memory cell by index for the effect's own regions (indices known to be in range).
+  double& cell(double index) { return memRef(index); }
+};
