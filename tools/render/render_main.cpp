@@ -1,4 +1,5 @@
 // zamp-render: processes an audio file (or a built-in test signal) through a VST3 bundle.
+#include <strings.h>
 #include <unistd.h>
 #include <chrono>
 #include <clocale>
@@ -45,11 +46,21 @@ void listParameters(const vsthost::Plugin& plugin) {
     }
 }
 
-// A --set value: the controller's own parse of the text (list names, numbers with units), or
-// failing that a plain number converted by the controller.
+// A --set value: the controller's own parse of the text (list names, numbers with units); else,
+// for a parameter of a few steps, the step whose display text it is (the "On" of a switch);
+// else a plain number converted by the controller.
 bool resolveValue(const vsthost::Plugin& plugin, const vsthost::ParameterDescription& p,
                   const std::string& text, double* normalized) {
     if (plugin.parseValueText(p.id, text, normalized)) return true;
+    if (p.stepCount > 0 && p.stepCount <= 128) {
+        for (int32_t k = 0; k <= p.stepCount; ++k) {
+            const double value = static_cast<double>(k) / p.stepCount;
+            if (strcasecmp(plugin.valueText(p.id, value).c_str(), text.c_str()) == 0) {
+                *normalized = value;
+                return true;
+            }
+        }
+    }
     char* end = nullptr;
     const double plain = std::strtod(text.c_str(), &end);
     if (end == text.c_str() || *end != '\0') return false;
