@@ -36,8 +36,10 @@ void readBlock(GMem& g) {
   FILE* f = std::fopen(g.path.c_str(), "rb");
   if (f == nullptr) return;
   const size_t got = std::fread(g.block, sizeof(double), GMem::kSize, f);
-  (void)got;  // a short file leaves the rest at zero; a trailing partial value is not taken
   std::fclose(f);
+  // A short file leaves the rest at zero. fread may have stored the bytes of a trailing
+  // partial value; that value is not taken.
+  if (got < GMem::kSize) g.block[got] = 0.0;
 }
 
 }  // namespace

@@ -33,6 +33,18 @@ constexpr uint64_t toUint64Saturated(double x) {
 // Index or count argument of a built-in: the value plus a small upward bias, saturated.
 constexpr int32_t toIndex(double x) { return toIntSaturated(x + 1e-4); }
 
+// Offset argument of the block built-ins (memcpy, memset, file_mem): like toIndex, but
+// rounded down, so that an offset of -2 still names two elements before the start of memory
+// (truncating -1.9999 toward zero would shift every negative offset by one).
+inline int32_t toOffset(double x) {
+  const double v = x + 1e-4;
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  const int32_t t = static_cast<int32_t>(v);
+  return (double(t) > v) ? t - 1 : t;
+}
+
 // Memory reference of translated code: +1e-5; not above 0 (NaN too) -> 0,
 // 4294967295 or more -> 0xFFFFFFFF, else truncated to an unsigned 32-bit integer.
 constexpr uint32_t toMemoryIndex(double x) {

@@ -13,4 +13,8 @@ case "$flavour" in
 esac
 dir="$here/build/$flavour"
 cmake -S "$here" -B "$dir" -G Ninja "${args[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+if [ "$flavour" = fuzz ]; then
+  cmake --build "$dir" -j "$(nproc)" --target fuzzers   # only the fuzzers and what they need
+else
+  cmake --build "$dir" -j "$(nproc)"
+fi

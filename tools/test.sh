@@ -5,12 +5,28 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/tools/setup.sh"
 
+passed=0
+failed=0
 run_suite() {
-  local flavour=$1
+  local flavour=$1 log
   echo "== $flavour build"
   bash "$here/tools/build.sh" "$flavour"
   echo "== $flavour tests"
-  (cd "$here/build/$flavour" && ctest --output-on-failure -j "$(nproc)")
+  log=$(mktemp)
+  local status=0
+  (cd "$here/build/$flavour" && ctest --output-on-failure -j "$(nproc)") | tee "$log" || status=$?
+  # ctest's summary: "N% tests passed, F tests failed out of T"
+  local line total bad
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+  rm -f "$log"
+  passed=$((passed + ${total:-0} - ${bad:-0}))
+  failed=$((failed + ${bad:-0}))
+  if [ "$status" -ne 0 ]; then
+    echo "$passed passed, $failed failed"
+    exit "$status"
+  fi
 }
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -24,4 +40,4 @@ if [ -x "$here/fuzz/run.sh" ] && [ "${JSFX_SKIP_FUZZ:-0}" != 1 ]; then
   bash "$here/tools/build.sh" fuzz
   bash "$here/fuzz/run.sh" "$here/build/fuzz" "${JSFX_FUZZ_SECONDS:-20}"
 fi
-echo "all suites passed"
+echo "$passed passed, $failed failed"

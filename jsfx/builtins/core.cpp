@@ -19,7 +19,7 @@ double* __memtop(Program* p, double* result) {
 }
 
 double* memcpy(Program* p, double* dest, double* src, double* length) {
-  int64_t d = toIndex(*dest), s = toIndex(*src), n = toIndex(*length);
+  int64_t d = toOffset(*dest), s = toOffset(*src), n = toIndex(*length);
   const int64_t m = p->ramSize;
   if (s < 0) { n += s; d -= s; s = 0; }
   if (d < 0) { n += d; s -= d; d = 0; }
@@ -30,7 +30,7 @@ double* memcpy(Program* p, double* dest, double* src, double* length) {
 }
 
 double* memset(Program* p, double* dest, double* value, double* length) {
-  const int64_t d = toIndex(*dest);
+  const int64_t d = toOffset(*dest);
   int64_t n = toIndex(*length);
   const int64_t m = p->ramSize;
   const int64_t start = d > 0 ? d : 0;
@@ -187,7 +187,7 @@ double file_var(Program* p, double* handle, double* variable) {
 double file_mem(Program* p, double* handle, double* offsetArg, double* countArg) {
   if (fileHandle(handle) != 0) return 0.0;
   SerializeStream& s = p->serializeStream;
-  const int64_t offset = toIndex(*offsetArg), count = toIndex(*countArg);
+  const int64_t offset = toOffset(*offsetArg), count = toIndex(*countArg);
   if (offset < 0 || count <= 0 || s.data == nullptr) return 0.0;
   for (int64_t i = 0; i < count; ++i) {
     const int64_t index = offset + i;

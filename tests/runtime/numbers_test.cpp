@@ -31,6 +31,12 @@ TEST(Numbers, IndexBiasCountsNearIntegers) {
   EXPECT_EQ(jsfx::toIndex(kNaN), 0);
 }
 
+TEST(Numbers, OffsetsRoundDown) {
+  const IntCase cases[] = {{-2.0, -2}, {-3.0, -3}, {-0.5, -1}, {2.99995, 3}, {-1e300, INT32_MIN},
+                           {kNaN, 0}, {1e300, INT32_MAX}, {0.0, 0}, {-0.00001, 0}};
+  for (const IntCase& c : cases) EXPECT_EQ(jsfx::toOffset(c.in), c.out) << c.in;
+}
+
 TEST(Numbers, MemoryIndexTable) {
   EXPECT_EQ(jsfx::toMemoryIndex(-1.0), 0u);
   EXPECT_EQ(jsfx::toMemoryIndex(kNaN), 0u);

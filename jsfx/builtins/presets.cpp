@@ -1,0 +1,194 @@
+// The preset built-ins, the presets folder and the store's lock.
+
+#include "jsfx/builtins/presets.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "jsfx/builtins/preset_file.h"
+#include "jsfx/builtins/preset_names.h"
+#include "jsfx/gmem.h"
+#include "jsfx/numbers.h"
+#include "jsfx/program.h"
+#include "sys/environment.h"
+#include "sys/files.h"
+
+namespace jsfx {
+
+namespace {
+
+constexpr int32_t kSlotsPerCategory = 99;
+
+std::mutex& presetsMutex() {
+  static std::mutex m;
+  return m;
+}
+std::string& presetsFolder() {  // guarded by presetsMutex
+  static std::string folder;
+  return folder;
+}
+
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// The gmem values of the program, or null when it holds no block.
+double* gmemValues(const Program* program) {
+  const GMem* g = program ? program->gmem.get() : nullptr;
+  return g ? g->block : nullptr;
+}
+
+bool rangeFitsGmem(uint32_t start, uint32_t length) {
+  return uint64_t(start) + length <= GMem::kSize;
+}
+
+// The category argument when it names a non-empty string; copied out so that the string lock
+// is never held together with the store's lock.
+bool readCategory(const Program* program, const double* argument, std::string* category) {
+  if (argument == nullptr) return false;
+  StringAccess access(program);
+  const std::string* s = program->readString(*argument);
+  if (s == nullptr || s->empty()) return false;
+  *category = *s;
+  return true;
+}
+
+std::string categoryFolder(const std::string& root, const Program* program, bool hasCategory,
+                           const std::string& category) {
+  return joinPath(root, presetCategoryName(hasCategory ? &category : nullptr, program->gmemName));
+}
+
+// The slot's files in listing order. The names are collected before anything is removed, so
+// the folder is never changed while it is being listed.
+std::vector<std::string> slotFiles(const std::string& folder, const std::string& prefix) {
+  std::vector<std::string> names;
+  sys::listFolder(folder, [&](const char* name) {
+    std::string entry(name);
+    if (isPresetFileOf(entry, prefix)) names.push_back(std::move(entry));
+    return true;
+  });
+  return names;
+}
+
+void removeSlotFilesExcept(const std::string& folder, const std::string& prefix,
+                           const std::string& keep) {
+  for (const std::string& name : slotFiles(folder, prefix))
+    if (name != keep) sys::removeFile(joinPath(folder, name));
+}
+
+double savePreset(Program* program, int argc, double** argv) {
+  if (argc < 5) return 0.0;
+  double* values = gmemValues(program);
+  if (values == nullptr) return 0.0;
+  const int32_t slot = toIntSaturated(*argv[0]);
+  const uint32_t base = toMemoryIndex(*argv[1]);
+  const uint32_t count = toMemoryIndex(*argv[2]);
+  const uint32_t nameIndex = toMemoryIndex(*argv[3]);
+  const uint32_t nameLength = toMemoryIndex(*argv[4]);
+  if (slot < 0 || slot >= kSlotsPerCategory) return 0.0;
+  if (!rangeFitsGmem(base, count) || !rangeFitsGmem(nameIndex, nameLength)) return 0.0;
+
+  const std::string name = presetNameFromCodes(values + nameIndex, nameLength, slot);
+  std::string category;
+  const bool hasCategory = readCategory(program, argc > 5 ? argv[5] : nullptr, &category);
+
+  std::lock_guard<std::mutex> lock(presetsMutex());
+  if (presetsFolder().empty()) return 0.0;
+  const std::string folder = categoryFolder(presetsFolder(), program, hasCategory, category);
+  const std::string prefix = presetFilePrefix(slot);
+
+  if (count == 0) {
+    removeSlotFilesExcept(folder, prefix, std::string());
+    return 1.0;
+  }
+
+  sys::createFolders(folder);  // a failure shows when the temporary file cannot be opened
+  const std::string temporary = joinPath(folder, prefix + kPresetTemporarySuffix);
+  const std::string fileName = prefix + name + kPresetExtension;
+  const std::string target = joinPath(folder, fileName);
+  {
+    FilePtr file(std::fopen(temporary.c_str(), "wb"));
+    if (!file) return 0.0;
+    const bool written = writePresetValues(file.get(), values + base, count);
+    const bool closed = std::fclose(file.release()) == 0;
+    if (!written || !closed) {
+      sys::removeFile(temporary);
+      return 0.0;
+    }
+  }
+  // The new file goes into place before the slot's older files go, so a failed rename leaves
+  // the slot as it was.
+  if (!sys::renameFile(temporary, target)) {
+    sys::removeFile(temporary);
+    return 0.0;
+  }
+  removeSlotFilesExcept(folder, prefix, fileName);
+  return 1.0;
+}
+
+double loadPreset(Program* program, int argc, double** argv) {
+  if (argc < 3) return 0.0;
+  double* values = gmemValues(program);
+  if (values == nullptr) return 0.0;
+  const int32_t slot = toIntSaturated(*argv[0]);
+  std::string category;
+  const bool hasCategory = readCategory(program, argc > 3 ? argv[3] : nullptr, &category);
+
+  std::lock_guard<std::mutex> lock(presetsMutex());
+  if (presetsFolder().empty()) return slot < 0 ? -1.0 : 0.0;
+  const std::string folder = categoryFolder(presetsFolder(), program, hasCategory, category);
+  if (slot < 0) return sys::isDirectory(folder) ? 0.0 : -1.0;
+
+  const uint32_t base = toMemoryIndex(*argv[1]);
+  const uint32_t maximum = toMemoryIndex(*argv[2]);
+  if (!rangeFitsGmem(base, maximum)) return 0.0;
+
+  for (const std::string& name : slotFiles(folder, presetFilePrefix(slot))) {
+    FilePtr file(std::fopen(joinPath(folder, name).c_str(), "rb"));
+    if (!file) continue;
+    PresetFileSource source(file.get());
+    const uint32_t read = readPresetValues(source, values + base, maximum);
+    if (read == 0) continue;  // foreign, short or empty: a later file may still serve
+    for (uint32_t i = read; i < maximum; ++i) values[base + i] = 0.0;
+    return double(read);
+  }
+  return 0.0;
+}
+
+}  // namespace
+
+// The built-ins are called from translated code inside a host: an allocation or lock failure
+// becomes the failure result instead of an exception crossing into the host.
+double preset_save(Program* program, int argc, double** argv) {
+  try {
+    return savePreset(program, argc, argv);
+  } catch (const std::exception&) {
+    return 0.0;
+  }
+}
+
+double preset_load(Program* program, int argc, double** argv) {
+  try {
+    return loadPreset(program, argc, argv);
+  } catch (const std::exception&) {
+    return argc >= 3 && toIntSaturated(*argv[0]) < 0 ? -1.0 : 0.0;
+  }
+}
+
+void setPresetsDirectory(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(presetsMutex());
+  presetsFolder() = folder;
+}
+
+std::string presetFolder(const std::string* category, const std::string& gmemName) {
+  std::lock_guard<std::mutex> lock(presetsMutex());
+  if (presetsFolder().empty()) return std::string();
+  return joinPath(presetsFolder(), presetCategoryName(category, gmemName));
+}
+
+}  // namespace jsfx

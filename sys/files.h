@@ -1,0 +1,26 @@
+#pragma once
+// Folder and file operations that report failure through their result and never throw.
+// Paths are narrow strings handed to the system as they are.
+
+#include <functional>
+#include <string>
+
+namespace sys {
+
+// Calls visit with the name of every entry of folder except "." and "..", in the order the
+// system lists them, until visit returns false. An entry that cannot be read ends the listing
+// as if the folder held no more. False when the folder cannot be opened. Throws only what
+// visit throws.
+bool listFolder(const std::string& folder, const std::function<bool(const char* name)>& visit);
+
+// True when path names a directory, following symbolic links; false also when its status
+// cannot be read.
+bool isDirectory(const std::string& path) noexcept;
+
+// Removes a file (never a directory); true on success.
+bool removeFile(const std::string& path) noexcept;
+
+// Renames from to to, replacing a file of that name; true on success.
+bool renameFile(const std::string& from, const std::string& to) noexcept;
+
+}  // namespace sys

@@ -1,0 +1,31 @@
+// The replacement operator new behind CountAllocations.
+
+#include "allocation_counter.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+thread_local bool counting = false;
+thread_local size_t allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace testing_support {
+CountAllocations::CountAllocations() {
+  allocations = 0;
+  counting = true;
+}
+CountAllocations::~CountAllocations() { counting = false; }
+size_t CountAllocations::count() const { return allocations; }
+}  // namespace testing_support
