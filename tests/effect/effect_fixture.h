@@ -24,16 +24,18 @@ struct Stereo {
 };
 
 // Settings under which every band gain is exactly 1: the output is the input delayed.
-inline SliderValues transparent() {
-  return {{1, 0}, {9, 0}, {10, 0}, {11, 0}, {3, 0}, {4, 0}, {20, 0}, {30, 100}, {31, 1}};
-}
+constexpr std::pair<int32_t, double> kTransparent[] = {
+    {1, 0}, {9, 0}, {10, 0}, {11, 0}, {3, 0}, {4, 0}, {20, 0}, {30, 100}, {31, 1}};
 
 class EffectRunner {
  public:
-  explicit EffectRunner(double rate = 48000, SliderValues sliders = {})
+  explicit EffectRunner(double rate = 48000, SliderValues sliders = {},
+                        bool transparentBands = false)
       : instance(createEffectProgram(), &effectDescriptor()),
         program(static_cast<LinearVXR_Program&>(*instance.program)) {
     instance.setRate(rate, 128);
+    if (transparentBands)
+      for (const auto& s : kTransparent) instance.setSlider(s.first, s.second, true);
     set(sliders);
   }
 

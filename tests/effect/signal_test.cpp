@@ -70,15 +70,14 @@ TEST(EffectSignal, WithUnitBandGainsTheOutputIsTheDelayedInput) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << " Hz, kind " << c.cleanXov << ", "
                                     << c.lowSplit << " / " << c.highSplit);
-    EffectRunner r(c.rate, effect_test::transparent());
-    r.set({{5, c.cleanXov}, {22, c.lowSplit}, {23, c.highSplit}});
     // Left only, then right only: a leak between channels shows as output on the other.
-    Stereo left = noise(4000, 0.5, 3);
-    std::fill(left.right.begin(), left.right.end(), 0.0);
-    expectDelayedCopy(r, left, 1e-12);
-    Stereo right = noise(4000, 0.5, 4);
-    std::fill(right.left.begin(), right.left.end(), 0.0);
-    expectDelayedCopy(r, right, 1e-12);
+    for (int channel = 0; channel < 2; ++channel) {
+      EffectRunner r(c.rate, {{5, c.cleanXov}, {22, c.lowSplit}, {23, c.highSplit}}, true);
+      Stereo in = noise(4000, 0.5, 3 + channel);
+      std::fill((channel == 0 ? in.right : in.left).begin(),
+                (channel == 0 ? in.right : in.left).end(), 0.0);
+      expectDelayedCopy(r, in, 1e-12);
+    }
   }
 }
 
@@ -89,7 +88,7 @@ TEST(EffectSignal, TheThreeBandsSumToADelayedImpulse) {
   impulse.left[at] = 1;
   impulse.right[at] = -0.5;
   for (int solo = 24; solo <= 26; ++solo) {
-    EffectRunner r(48000, effect_test::transparent());
+    EffectRunner r(48000, {}, true);
     r.set({{solo, 1}});
     const Stereo band = r.process(impulse);
     double energy = 0;
@@ -148,7 +147,7 @@ TEST(EffectSignal, OffAndMixZeroPassTheDelayedInput) {
 
 TEST(EffectSignal, MuteFadesTheLowBandOutAndSoloKeepsOnlyItsBand) {
   // A 10 Hz tone sits in the low band; with Mute L it fades out within a few ms.
-  EffectRunner r(48000, effect_test::transparent());
+  EffectRunner r(48000, {}, true);
   Stereo tone(48000);
   for (size_t i = 0; i < tone.size(); ++i)
     tone.left[i] = tone.right[i] = 0.5 * std::sin(2 * M_PI * 10 * double(i) / 48000);
