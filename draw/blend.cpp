@@ -1,0 +1,142 @@
+// The per-pixel blend of the drawing kit (formulas in blend.h).
+
+#include "draw/blend.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace draw {
+
+namespace {
+
+int channel(uint32_t pixel, int shift) { return int((pixel >> shift) & 0xFFu); }
+
+// Mixes the result r into the destination d by weight 1..256 (k = 256 gives r).
+int mix(int d, int r, int k) { return d + (r - d) * k / 256; }
+
+template <typename Combine>
+uint32_t perChannel(uint32_t dst, uint32_t colour, int weight, Combine combine) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int d = channel(dst, shift);
+    out |= uint32_t(mix(d, combine(d, channel(colour, shift)), weight)) << shift;
+  }
+  return out;
+}
+
+int dodge(int d, int c) {
+  if (c >= 255) return d ? 255 : 0;
+  return std::min(255, d * 255 / (255 - c));
+}
+
+int overlay(int d, int c) {
+  return d < 128 ? 2 * d * c / 255 : 255 - 2 * (255 - d) * (255 - c) / 255;
+}
+
+// Turns the destination's hue by R / 256 of a circle and scales its saturation by G / 128
+// and its value by B / 128; the alpha byte is kept.
+uint32_t hsvAdjusted(uint32_t dst, uint32_t colour) {
+  const float r = float(channel(dst, 16)) / 255.0f, g = float(channel(dst, 8)) / 255.0f,
+              b = float(channel(dst, 0)) / 255.0f;
+  const float maxc = std::max({r, g, b}), minc = std::min({r, g, b});
+  float v = maxc, s = maxc > 0 ? (maxc - minc) / maxc : 0.0f, h = 0.0f;
+  if (maxc > minc) {
+    const float delta = maxc - minc;
+    if (maxc == r) h = (g - b) / delta;
+    else if (maxc == g) h = 2.0f + (b - r) / delta;
+    else h = 4.0f + (r - g) / delta;
+    h /= 6.0f;
+  }
+  h += float(channel(colour, 16)) / 256.0f;
+  h -= std::floor(h);
+  s = std::min(1.0f, s * float(channel(colour, 8)) / 128.0f);
+  v = std::min(1.0f, v * float(channel(colour, 0)) / 128.0f);
+  const float h6 = h * 6.0f;
+  const int sector = std::min(5, int(h6));
+  const float f = h6 - float(sector);
+  const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+  float rr = v, gg = t, bb = p;
+  switch (sector) {
+    case 0: rr = v; gg = t; bb = p; break;
+    case 1: rr = q; gg = v; bb = p; break;
+    case 2: rr = p; gg = v; bb = t; break;
+    case 3: rr = p; gg = q; bb = v; break;
+    case 4: rr = t; gg = p; bb = v; break;
+    default: rr = v; gg = p; bb = q; break;
+  }
+  auto byte = [](float x) { return uint32_t(std::min(255.0f, std::max(0.0f, x * 255.0f))); };
+  return (dst & 0xFF000000u) | byte(rr) << 16 | byte(gg) << 8 | byte(bb);
+}
+
+}  // namespace
+
+int alphaWeight(float alpha) {
+  if (!(alpha > 0)) return 0;
+  if (alpha >= 1) return 256;
+  return int(alpha * 256.0f + 0.5f);
+}
+
+void blendPixel256(uint32_t* pixel, uint32_t colour, int weight, int mode) {
+  if (weight <= 0) return;
+  if (weight > 256) weight = 256;
+  const uint32_t d = *pixel;
+  switch (mode & kModeMask) {
+    case kModeAdd: {
+      uint32_t out = 0;
+      for (int shift = 0; shift < 32; shift += 8)
+        out |= uint32_t(std::min(255, channel(d, shift) + weight * channel(colour, shift) / 256))
+               << shift;
+      *pixel = out;
+      return;
+    }
+    case kModeDodge: *pixel = perChannel(d, colour, weight, dodge); return;
+    case kModeMultiply:
+      *pixel = perChannel(d, colour, weight, [](int a, int c) { return a * c / 255; });
+      return;
+    case kModeOverlay: *pixel = perChannel(d, colour, weight, overlay); return;
+    case kModeHsvAdjust: {
+      const uint32_t r = hsvAdjusted(d, colour);
+      *pixel = perChannel(d, r, weight, [](int, int c) { return c; });
+      return;
+    }
+    default: {
+      if (weight >= 256) {
+        *pixel = colour;
+        return;
+      }
+      blendSpan256(pixel, 1, colour, weight, kModeCopy);
+      return;
+    }
+  }
+}
+
+void blendPixel(uint32_t* pixel, uint32_t colour, float alpha, int mode) {
+  blendPixel256(pixel, colour, alphaWeight(alpha), mode);
+}
+
+void blendSpan256(uint32_t* pixels, int count, uint32_t colour, int weight, int mode) {
+  if (weight <= 0 || count <= 0) return;
+  const int combine = mode & kModeMask;
+  const bool copy = combine == kModeCopy || combine > kModeHsvAdjust;
+  if (copy && weight >= 256) {
+    std::fill(pixels, pixels + count, colour);
+    return;
+  }
+  if (copy) {
+    // Split the colour channels into two lanes so each pixel takes two multiplies.
+    const uint32_t keep = uint32_t(256 - weight);
+    const uint32_t cRB = colour & 0x00FF00FFu, cAG = (colour >> 8) & 0x00FF00FFu;
+    for (int i = 0; i < count; ++i) {
+      const uint32_t d = pixels[i];
+      const uint32_t dRB = d & 0x00FF00FFu, dAG = (d >> 8) & 0x00FF00FFu;
+      // (d * (256 - k) + c * k) / 256 in each 16-bit lane; no lane can carry into the next.
+      const uint32_t rb = ((dRB * keep + cRB * uint32_t(weight)) >> 8) & 0x00FF00FFu;
+      const uint32_t ag = ((dAG * keep + cAG * uint32_t(weight)) >> 8) & 0x00FF00FFu;
+      pixels[i] = rb | (ag << 8);
+    }
+    return;
+  }
+  for (int i = 0; i < count; ++i) blendPixel256(&pixels[i], colour, weight, mode);
+}
+
+}  // namespace draw

@@ -1,0 +1,47 @@
+#pragma once
+// Blend modes of the drawing kit and the per-pixel blend every primitive goes through.
+//
+// A mode value is the combine mode in its low byte (kModeMask) plus flag bits that only the
+// image copy uses (kUseSourceAlpha, kFilteredScaling). Pixels are 0xAARRGGBB; every channel,
+// alpha included, is combined the same way. With c the colour's channel, d the destination's,
+// k = round(a * 256) the weight of the alpha a in 0..1 and r the mode's result, the pixel
+// becomes d + (r - d) * k / 256 (truncated toward zero), except for copy and add:
+//   copy     (d * (256 - k) + c * k) / 256, rounded down
+//   add      d + c * k / 256 (rounded down), saturated at 255
+//   dodge    r = min(255, d * 255 / (255 - c)) (255 when c is 255 and d is not 0)
+//   multiply r = d * c / 255
+//   overlay  r = 2 * d * c / 255 when d < 128, else 255 - 2 * (255 - d) * (255 - c) / 255
+//   hsv      the destination's hue turns by R / 256 of a circle, its saturation is scaled by
+//            G / 128 and its value by B / 128 (so 0x00008080 changes nothing); alpha byte kept
+// The mode results themselves are truncated toward zero.
+
+#include <cstdint>
+
+namespace draw {
+
+enum BlendMode : int {
+  kModeCopy = 0,
+  kModeAdd = 1,
+  kModeDodge = 2,
+  kModeMultiply = 3,
+  kModeOverlay = 4,
+  kModeHsvAdjust = 5,
+};
+constexpr int kModeMask = 0xFF;
+constexpr int kUseSourceAlpha = 0x10000;
+constexpr int kFilteredScaling = 0x100;
+
+// Blends one colour into *pixel with alpha in 0..1 (values outside are clamped; NaN and
+// alpha <= 0 leave the pixel unchanged). Unknown combine modes blend as copy.
+void blendPixel(uint32_t* pixel, uint32_t colour, float alpha, int mode);
+
+// The same with an integer weight 0..256 (256 = fully opaque); the fast path of spans.
+void blendPixel256(uint32_t* pixel, uint32_t colour, int weight, int mode);
+
+// Blends a run of count pixels with one weight.
+void blendSpan256(uint32_t* pixels, int count, uint32_t colour, int weight, int mode);
+
+// Integer weight 0..256 of an alpha: trunc(alpha * 256 + 0.5), 0 for NaN and alpha <= 0.
+int alphaWeight(float alpha);
+
+}  // namespace draw

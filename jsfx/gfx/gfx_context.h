@@ -1,0 +1,151 @@
+#pragma once
+// jsfx::GfxContext: the graphics state of one plug-in instance: the frame buffer @gfx draws
+// into, 1024 image slots, 128 font slots, the keyboard and drop queues, the host view's menu
+// callback, the anti-aliased rasteriser with its pending batch and the drawing-cache records.
+//
+// Threads: everything here runs on the host's user-interface thread (the view's frame timer
+// runs beginFrame, the program's @gfx and endFrame; its input handlers fill the queues). No
+// lock guards the context and the audio thread never touches it. The context may be
+// destroyed on another thread once nothing else uses it.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "draw/bitmap.h"
+#include "draw/canvas.h"
+#include "jsfx/gfx/gfx_cache.h"
+#include "jsfx/gfx/hq_rasterizer.h"
+
+namespace font {
+class Font;
+}
+
+namespace jsfx {
+
+class Program;
+
+// One font slot of gfx_setfont; the text runtime fills it. The font is held by a shared
+// pointer so this header needs no font declarations (its deleter is fixed where it is made).
+struct FontSlot {
+  std::shared_ptr<font::Font> font;  // null until the slot is first defined
+  std::string face;                  // at most 127 characters
+  int32_t size = 0;                  // the requested size
+  int32_t flags = 0;                 // the parsed flag bits
+  int32_t height = 0;                // text height; 0 when making the font failed
+};
+
+class GfxContext {
+ public:
+  static constexpr int kImageSlotCount = 1024;
+  static constexpr int kFontSlotCount = 128;
+  static constexpr size_t kMaxQueuedChars = 256;
+
+  GfxContext();
+  ~GfxContext();
+  GfxContext(const GfxContext&) = delete;
+  GfxContext& operator=(const GfxContext&) = delete;
+
+  // ---- frame cycle (the view) ----
+  // Before each @gfx: width x height is this frame's frame-buffer size, scale its scale.
+  void beginFrame(Program& program, int width, int height, double scale);
+  // After @gfx: composites the pending anti-aliased batch.
+  void endFrame();
+  // Composites the pending anti-aliased batch; called before any other kind of drawing.
+  void flushHq();
+
+  int framebufferWidth() const { return framebuffer.width(); }
+  int framebufferHeight() const { return framebuffer.height(); }
+  const uint32_t* framebufferBits() const { return framebuffer.pixels(); }
+  int framebufferRowSpan() const { return framebuffer.rowSpan(); }
+
+  // ---- input (the view) ----
+  // Appends a key code; the queue keeps the newest 256.
+  void pushChar(int key);
+  void setKeyDown(int key, bool down);
+  void setWindowState(bool a, bool b, bool c);
+  // index < 0 clears the list (false); a listed index copies its path into out (true).
+  bool droppedFile(int index, std::string* out);
+  // The answer of gfx_getchar(*c).
+  double getChar(double* c);
+  // Size of a filled image slot 0..1023, else 0 x 0.
+  void imageSize(int slot, double* w, double* h) const;
+
+  // ---- shared by the drawing built-ins ----
+  // (A << 24) | (R << 16) | (G << 8) | B from gfx_r, gfx_g, gfx_b, gfx_a2 (NaN gives 0).
+  static uint32_t currentColor(const Program& program);
+  // dest <= -2 or NaN: none; -2 < dest < 0: the frame buffer; else the filled image slot
+  // (int)dest. forDrawing gives the dummy bitmap while a recording is open but not live.
+  draw::Bitmap* targetBitmap(double dest, bool forDrawing);
+  // Counts a draw into bitmap; the first draw of a frame into the frame buffer clears it.
+  void markDrawn(draw::Bitmap* bitmap, const Program& program);
+  font::Font* currentFont() const;
+  int currentFontHeight() const;
+  // Applies the first-frame defaults.
+  void resetGfxVariables(Program& program);
+  // Adds a shape to the anti-aliased batch of bitmap (compositing a batch of other settings
+  // first) with the program's colour, alpha and mode.
+  void fillHqShape(Program& program, draw::Bitmap* bitmap, const HqShape& shape);
+  // gfx_hq_area: the area between the curve of points (x, y pairs) and the baseline.
+  void hqArea(Program& program, const std::vector<double>& points, double baseline, double pad);
+  // Offers a drawing call to the open recording: true when it takes the call (which is then
+  // not drawn). The recording keeps no calls yet, so every call is drawn.
+  bool offerToRecording(Program& program, int kind, int argc, double** args);
+  // Makes an open recording live (drawing reaches the real targets from now on).
+  void cacheGoLive(Program& program, const char* reason, int flags);
+
+  // The kit the drawing built-ins draw with (the software canvas unless a test swaps it).
+  draw::Canvas* canvas = &draw::softwareCanvas();
+
+  // ---- fields, in order ----
+  std::function<int(const char*, int, int)> menuCallback;
+  std::unique_ptr<GfxCache> openCache;
+  draw::Bitmap dummyBitmap;  // 1 x 1
+  std::map<int, GfxCacheEntry> cacheEntries;
+  std::map<const draw::Bitmap*, uint64_t> drawCounts;
+  uint64_t fontGeneration = 0;
+  bool cacheDisabled = false;
+  draw::Bitmap framebuffer;
+  std::unique_ptr<draw::Bitmap> blitScratch;
+  bool framebufferCleared = false;
+  bool firstFrameDone = false;
+  std::vector<std::unique_ptr<draw::Bitmap>> images;
+  std::vector<std::unique_ptr<FontSlot>> fonts;
+  int32_t currentFontIndex = -1;
+  std::deque<int32_t> chars;
+  std::vector<std::string> droppedFiles;
+  std::set<int32_t> heldKeys;
+  int32_t windowState = 7;
+  bool hq = false;
+  double retinaScale = 1.0;
+  HqRasterizer rasterizer;
+  draw::Bitmap* batchBitmap = nullptr;
+  uint32_t batchColor = 0;
+  float batchAlpha = 0;
+  int32_t batchMode = 0;
+};
+
+// Combine mode of the drawing calls from gfx_mode: (mode >> 4) & 15 when it is 1..5, else
+// mode & 1.
+int gfxBlendMode(const Program& program);
+// The blend mode plus draw::kUseSourceAlpha (unless gfx_mode has bit 2 or the source is the
+// frame buffer) plus draw::kFilteredScaling (unless gfx_mode has bit 4).
+int gfxBlitMode(const Program& program, bool sourceIsFramebuffer);
+// The clear colour of gfx_clear (0xBBGGRR) in pixel order with alpha 0.
+uint32_t gfxClearColor(double gfxClear);
+
+// Integer bounds {left, top, right, bottom} (right, bottom exclusive) of a call that touches
+// the box of the two corners widened by margin; everything when a coordinate is NaN.
+CacheRect callBounds(double x1, double y1, double x2, double y2, double margin);
+
+// JSFX_GFX_TRACE: read once per process; any value, empty included, switches the trace on.
+bool gfxTraceEnabled();
+// One trace line on stderr for a gfx call with its arguments and the gfx state.
+void traceGfxCall(const char* name, int argc, double** args, const Program& program);
+
+}  // namespace jsfx

@@ -1,0 +1,26 @@
+// The JSFX_GFX_TRACE switch and the one-line trace of a gfx call.
+
+#include <cstdio>
+
+#include "jsfx/gfx/gfx_context.h"
+#include "jsfx/program.h"
+#include "sys/environment.h"
+
+namespace jsfx {
+
+bool gfxTraceEnabled() {
+  static const bool enabled = sys::environmentVariableSet("JSFX_GFX_TRACE");
+  return enabled;
+}
+
+void traceGfxCall(const char* name, int argc, double** args, const Program& program) {
+  if (!gfxTraceEnabled()) return;
+  std::fprintf(stderr, "%s(", name ? name : "");
+  for (int i = 0; i < argc; ++i)
+    std::fprintf(stderr, "%s%.17g", i ? ", " : "", args && args[i] ? *args[i] : 0.0);
+  std::fprintf(stderr, ") rgba=%g,%g,%g,%g mode=%g dest=%g x=%g y=%g\n", program.gfx_r,
+               program.gfx_g, program.gfx_b, program.gfx_a, program.gfx_mode, program.gfx_dest,
+               program.gfx_x, program.gfx_y);
+}
+
+}  // namespace jsfx
