@@ -3,6 +3,9 @@
 #include "vst/snapshot.h"
 
 #include <cstring>
+#include <utility>
+
+#include "vst/shared.h"
 
 namespace jsfx::vst3 {
 
@@ -60,6 +63,42 @@ void clearEditMarks(Program& program) {
     program.changeMask[i].store(0);
   }
   program.stateDirty.store(0);
+}
+
+// ---- undo keys of a shared instance ----
+
+Snapshot Shared::captureSnapshot() { return vst3::captureSnapshot(instance); }
+
+bool Shared::recallSnapshot(int32_t key) {
+  const auto found = snapshots.find(key);
+  if (found == snapshots.end()) return false;
+  restoreSnapshot(instance, found->second);
+  currentKey = key;
+  latency = programLatency(program());
+  latencyChanged = 1;
+  return true;
+}
+
+void Shared::storeCurrentSnapshot(Snapshot s) { snapshots[currentKey.load()] = std::move(s); }
+
+int32_t Shared::commitSnapshot(Snapshot s) {
+  const auto current = snapshots.find(currentKey.load());
+  if (current == snapshots.end() || sameSnapshot(current->second, s) || nextKey > kLastKey)
+    return -1;
+  const int32_t key = nextKey++;
+  snapshots[key] = std::move(s);
+  currentKey = key;
+  return key;
+}
+
+bool Shared::knowsKey(int32_t key) const {
+  return key == currentKey.load() || snapshots.count(key) != 0;
+}
+
+void Shared::startNewHistory() {
+  snapshots.clear();
+  if (nextKey <= kLastKey) currentKey = nextKey++;
+  requestedKey = -1;
 }
 
 }  // namespace jsfx::vst3
