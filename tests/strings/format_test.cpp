@@ -195,18 +195,17 @@ TEST_F(FormatTest, FormatStringLeavesOutputOnFailureAndStopsAtZeroWithoutEnd) {
 // the caller's own thread locale is back in place afterwards.
 TEST_F(FormatTest, NumbersUseTheCLocale) {
   setenv("LOCPATH", STRINGS_TEST_LOCALE_DIR, 1);
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
-    GTEST_SKIP() << "no comma-decimal locale available";
+  const bool found = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+  unsetenv("LOCPATH");
+  if (!found) GTEST_SKIP() << "no comma-decimal locale available";
   const bool comma = cFormat("%.1f", 2.5) == "2,5";
   const std::string out = format("%.1f %g %e", {2.5, 0.25, 1.5});
+  // The same locale as the calling thread's own locale, set with uselocale.
+  const locale_t german = duplocale(LC_GLOBAL_LOCALE);
   std::setlocale(LC_ALL, "C");
-  unsetenv("LOCPATH");
   ASSERT_TRUE(comma) << "the locale did not take effect";
   EXPECT_EQ(out, "2.5 0.25 1.500000e+00");
 
-  setenv("LOCPATH", STRINGS_TEST_LOCALE_DIR, 1);
-  locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
-  unsetenv("LOCPATH");
   ASSERT_NE(german, static_cast<locale_t>(0));
   const locale_t before = uselocale(german);
   const std::string threadOut = format("%.1f", {2.5});
@@ -214,7 +213,7 @@ TEST_F(FormatTest, NumbersUseTheCLocale) {
   uselocale(before);
   freelocale(german);
   EXPECT_EQ(threadOut, "2.5");
-  EXPECT_EQ(after, "2,5");
+  EXPECT_EQ(after, "2,5");  // the caller's locale is back
 }
 
 }  // namespace
