@@ -1,0 +1,157 @@
+// Controller: parameter registration and conversions, and the link to the Shared object.
+
+#include "vst/controller.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "base/source/fstring.h"
+#include "pluginterfaces/base/ustring.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+#include "vst/instance_registry.h"
+#include "vst/sdk/utf.h"
+#include "vst/shared.h"
+
+namespace jsfx::vst3 {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+constexpr int32 kTextUnits = 128;
+
+// Parameter texts are widened byte by byte (at most 127 characters), as hosts show them.
+void widen(const std::string& text, String128 out) {
+  UString(out, kTextUnits).fromAscii(text.c_str());
+}
+
+}  // namespace
+
+Controller::Controller() : pendingHostChanges(kSliderSlots), editGestures(kSliderSlots) {}
+
+Controller::~Controller() = default;
+
+FUnknown* Controller::createInstance(void*) {
+  return static_cast<IEditController*>(new Controller());
+}
+
+tresult PLUGIN_API Controller::initialize(FUnknown* context) {
+  const tresult base = EditControllerEx1::initialize(context);
+  if (base != kResultOk) return base;
+  try {
+    sliderParams = buildSliderParams();
+    registerParameters();
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  return kResultOk;
+}
+
+void Controller::registerParameters() {
+  parameters.removeAll();
+  for (const SliderParam& param : sliderParams) {
+    ParameterInfo info{};
+    std::string units;
+    const std::string title = sliderTitle(param, &units);
+    info.id = static_cast<ParamID>(param.info->number);
+    widen(title, info.title);
+    widen(title, info.shortTitle);
+    widen(units, info.units);
+    info.stepCount = param.stepCount;
+    info.defaultNormalizedValue = param.plainToNormalized(param.info->defaultValue);
+    info.unitId = kRootUnitId;
+    info.flags = ParameterInfo::kCanAutomate | (param.enumNames.empty() ? 0 : ParameterInfo::kIsList);
+    parameters.addParameter(new Parameter(info));
+  }
+  parameters.addParameter(u"Bypass", nullptr, 1, 0.0,
+                          ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass, kBypassParamId,
+                          kRootUnitId, nullptr);
+  parameters.addParameter(u"Edit state", nullptr, 65535, 0.0, 0, kEditStateParamId, kRootUnitId,
+                          nullptr);
+}
+
+tresult PLUGIN_API Controller::terminate() {
+  sharedState.reset();
+  return EditControllerEx1::terminate();
+}
+
+tresult PLUGIN_API Controller::notify(IMessage* message) {
+  if (message == nullptr || message->getMessageID() == nullptr ||
+      std::strcmp(message->getMessageID(), "jsfx.shared") != 0)
+    return EditControllerEx1::notify(message);
+  IAttributeList* attributes = message->getAttributes();
+  if (attributes == nullptr) return kResultOk;
+  int64 id = 0;
+  if (attributes->getInt("id", id) != kResultOk) return kResultOk;
+  sharedState = InstanceRegistry::find(id);
+  return kResultOk;
+}
+
+const SliderParam* Controller::findSliderParam(int32_t number) const {
+  for (const SliderParam& param : sliderParams)
+    if (param.info->number == number) return &param;
+  return nullptr;
+}
+
+tresult PLUGIN_API Controller::getParamStringByValue(ParamID id, ParamValue normalized,
+                                                     String128 text) {
+  if (text == nullptr) return kInvalidArgument;
+  if (id == kBypassParamId) {
+    widen(normalized >= 0.5 ? "On" : "Off", text);
+    return kResultOk;
+  }
+  if (const SliderParam* param = findSliderParam(static_cast<int32_t>(id))) {
+    try {
+      widen(param->formatValue(param->normalizedToPlain(normalized)), text);
+    } catch (const std::bad_alloc&) {
+      return kOutOfMemory;
+    }
+    return kResultOk;
+  }
+  return EditControllerEx1::getParamStringByValue(id, normalized, text);
+}
+
+tresult PLUGIN_API Controller::getParamValueByString(ParamID id, TChar* text,
+                                                     ParamValue& normalized) {
+  const SliderParam* param = findSliderParam(static_cast<int32_t>(id));
+  if (param == nullptr) return EditControllerEx1::getParamValueByString(id, text, normalized);
+  if (text == nullptr) return kInvalidArgument;
+  try {
+    const std::string utf8 = utf16ToUtf8(reinterpret_cast<const char16_t*>(text), 4096);
+    double plain = 0.0;
+    if (!param->parseValue(utf8.c_str(), plain)) return kResultFalse;
+    normalized = param->plainToNormalized(plain);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  return kResultOk;
+}
+
+ParamValue PLUGIN_API Controller::normalizedParamToPlain(ParamID id, ParamValue normalized) {
+  if (const SliderParam* param = findSliderParam(static_cast<int32_t>(id)))
+    return param->normalizedToPlain(normalized);
+  return EditControllerEx1::normalizedParamToPlain(id, normalized);
+}
+
+ParamValue PLUGIN_API Controller::plainParamToNormalized(ParamID id, ParamValue plain) {
+  if (const SliderParam* param = findSliderParam(static_cast<int32_t>(id)))
+    return param->plainToNormalized(plain);
+  return EditControllerEx1::plainParamToNormalized(id, plain);
+}
+
+tresult PLUGIN_API Controller::setParamNormalized(ParamID id, ParamValue value) {
+  if (sharedState && id >= 1 && id <= 256) {
+    if (const SliderParam* param = findSliderParam(static_cast<int32_t>(id))) {
+      PendingHostChange& change = pendingHostChanges[id];
+      change.pending = true;
+      change.programValueNormalized =
+          param->plainToNormalized(sharedState->program().sliderVariable(static_cast<int>(id)));
+      change.hostValue = value;
+    }
+  }
+  return EditControllerEx1::setParamNormalized(id, value);
+}
+
+}  // namespace jsfx::vst3

@@ -1,0 +1,28 @@
+// Shared instance construction and the quick-save lock.
+
+#include "vst/shared.h"
+
+#include "vst/plugin_definition.h"
+
+namespace jsfx::vst3 {
+
+Shared::Shared(std::unique_ptr<Program> program)
+    : instance(std::move(program), &pluginDefinition().descriptor()) {}
+
+QuickSaveLock::QuickSaveLock(Shared& shared) : shared_(shared) {
+  ++shared_.quickSaveInProgress;
+  shared_.mutex.lock();
+}
+
+QuickSaveLock::~QuickSaveLock() {
+  // Unlock first: a block that finds the lock busy meanwhile still sees this holder's count
+  // and waits rather than going silent.
+  shared_.mutex.unlock();
+  --shared_.quickSaveInProgress;
+}
+
+double programLatency(const Program& program) {
+  return program.pdc_delay > 0.0 ? program.pdc_delay : 0.0;
+}
+
+}  // namespace jsfx::vst3

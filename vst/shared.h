@@ -1,0 +1,92 @@
+#pragma once
+// jsfx::vst3::Shared: the one object per plug-in instance through which the processor, the
+// controller and the editor view work on the same effect program. The processor creates it in
+// initialize and registers it; the others find it by its registry number.
+//
+// Threads: `mutex` (the instance lock) serialises whole-state work: the audio thread holds it
+// per block (taken with try_lock), the user-interface thread for state, snapshots and the
+// re-initialisation after a rate change. The atomics carry what one side publishes for the
+// other. `snapshots` and `nextKey` are touched only under the lock.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "jsfx/effect_instance.h"
+#include "jsfx/program.h"
+#include "vst/snapshot.h"
+
+namespace jsfx {
+class GfxContext;
+}
+
+namespace jsfx::vst3 {
+
+class Shared {
+ public:
+  // Builds the instance wrapper around the program (writes the slider defaults and attaches
+  // gmem) with the bundle's description record. Always owned by a std::shared_ptr.
+  explicit Shared(std::unique_ptr<Program> program);
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
+
+  Program& program() { return *instance.program; }
+
+  // Undo snapshots and their keys (vst/snapshot.cpp); the caller holds the instance lock.
+  static constexpr int32_t kLastKey = 0xFFFF;
+  // The program's state with ser_quick raised, every slider of the description in table order.
+  Snapshot captureSnapshot();
+  // Loads the snapshot of key into the program and makes key current; false (and nothing
+  // changes) when there is none. The latency is reported again.
+  bool recallSnapshot(int32_t key);
+  // Stores s under the current key (a gesture starts from it).
+  void storeCurrentSnapshot(Snapshot s);
+  // At the end of a gesture: when the current key has a snapshot that differs from s and keys
+  // are left, stores s under the next key, makes it current and answers it; otherwise -1.
+  int32_t commitSnapshot(Snapshot s);
+  // Whether "Edit state" may ask for key: the current key or one with a snapshot.
+  bool knowsKey(int32_t key) const;
+  // A state load: no snapshots, a fresh current key, no request.
+  void startNewHistory();
+
+  // Members in order; destruction runs backwards: snapshots, then gfx, then the instance.
+  EffectInstance instance;
+  std::shared_ptr<GfxContext> gfx;
+  std::mutex mutex;
+  std::atomic<uint8_t> rateChangeInit{0};
+  std::atomic<double> latency{0.0};
+  std::atomic<uint8_t> latencyChanged{0};
+  std::atomic<double> tail{0.0};
+  // How many QuickSaveLock holders wait for or hold the lock; process waits while above 0.
+  std::atomic<int32_t> quickSaveInProgress{0};
+  std::atomic<int64_t> lastBlobSize{0};
+  std::map<int32_t, Snapshot> snapshots;
+  std::atomic<int32_t> currentKey{0};
+  std::atomic<int32_t> requestedKey{-1};
+  int32_t nextKey = 1;
+  int64_t registryId = 0;
+};
+
+// Takes the instance lock on the user-interface thread so that the audio thread waits for it
+// instead of going silent. Holders are counted, so two that overlap never clear each other's
+// request.
+class QuickSaveLock {
+ public:
+  explicit QuickSaveLock(Shared& shared);
+  ~QuickSaveLock();
+  QuickSaveLock(const QuickSaveLock&) = delete;
+  QuickSaveLock& operator=(const QuickSaveLock&) = delete;
+
+ private:
+  Shared& shared_;
+};
+
+// The latency the program asks for: pdc_delay when above 0, else 0 (NaN too).
+double programLatency(const Program& program);
+
+}  // namespace jsfx::vst3
