@@ -89,7 +89,7 @@ tresult PLUGIN_API Processor::initialize(FUnknown* context) {
     maxBlock = kInitialBlock;
 
     Program& program = shared->program();
-    program.gfxContext = shared->gfx.get();
+    program.gfxContext = &shared->gfx;
     program.gfx_hq = sys::environmentVariableSet("JSFX_GFX_EXACT") ? 0.0 : 1.0;
     shared->instance.setRate(kInitialRate, kInitialBlock);
     shared->instance.init(false);
