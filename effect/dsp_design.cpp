@@ -1,1 +1,214 @@
-// placeholder
+// Design of the linear-phase split kernels, the detector split and the biquad sections,
+// the gain delays and the redesign that @block runs when the split settings change.
+
+#include <cmath>
+
+#include "effect/linear_vxr_program.h"
+#include "effect/memory_layout.h"
+#include "jsfx/builtins/fft.h"
+#include "jsfx/builtins/fft_tables.h"
+
+using linear_vxr::clampTo;
+using linear_vxr::finiteOrZero;
+namespace layout = linear_vxr::layout;
+
+namespace {
+
+constexpr double kLn2 = 0.6931471805599453;
+constexpr double kPi = 3.141592653589793;
+
+// Slots of the user functions' locals that the design keeps between calls: the tap count
+// whose Blackman window each cache region holds.
+constexpr int kLowWindowTapsSlot = 0;
+constexpr int kHighWindowTapsSlot = 1;
+
+}  // namespace
+
+// ---- linear-phase kernels ----
+
+void LinearVXR_Program::designCrossover(double kind) { designKernels(kind, true, true); }
+
+void LinearVXR_Program::designKernels(double kind, bool low, bool high) {
+  const bool old = linear_vxr::truth(kind);
+  const double shape = old ? 4 : 0;
+  if (low) {
+    const double n = old ? half
+                         : std::floor(std::fmin(0.008 * 88.3 / f_low, 0.015) * srate + 0.5);
+    designLinearPhaseLowpass(f_low, n, shape, layout::kLowWindowCache, kLowWindowTapsSlot);
+    kernelToSpectrum(h1s, n);
+  }
+  if (high) {
+    const double n = std::floor(srate * (old ? 0.002 : 0.001) + 0.5);
+    designLinearPhaseLowpass(f_high, n, shape, layout::kHighWindowCache, kHighWindowTapsSlot);
+    kernelToSpectrum(h2s, n);
+  }
+  split_mode = kind;
+}
+
+void LinearVXR_Program::designLinearPhaseLowpass(double fc, double n, double shape) {
+  designLinearPhaseLowpass(fc, n, shape, -1, -1);
+}
+
+// Frequency sampling: the magnitude at every bin of an M-point spectrum, inverse FFT to
+// the zero-phase impulse response, Blackman window over 2n + 1 taps, normalised to unit
+// gain at 0 Hz. The spectrum is real and even, so each magnitude is evaluated once for a
+// bin pair and written straight into the transform's scrambled order.
+void LinearVXR_Program::designLinearPhaseLowpass(double fc, double n, double shape,
+                                                 double windowCache, int windowSlot) {
+  const double taps = 2 * n + 1;
+  double m = std::fmin(32768, std::pow(2, std::ceil(std::log(8 * taps) / kLn2)));
+  const int32_t size = linear_vxr::loopCount(m);
+  const int32_t* perm = jsfx::fftPermuteTable(size);
+  if (perm == nullptr || !(n >= 0)) return;  // only at degenerate sample rates
+  double* d = memAt(des);
+  const double binHz = srate / m;
+  const bool gaussian = shape == 0;
+  for (int32_t i = 0; i <= size / 2; ++i) {
+    const double x = binHz * i / fc;
+    double g;
+    if (gaussian) {
+      const double e = std::pow(x, 2) * kLn2;
+      g = e > 800 ? 0.0 : std::exp(-e);  // exp underflows to exactly 0 long before 800
+    } else {
+      g = 1 / (std::pow(x, shape) + 1);
+    }
+    g = finiteOrZero(g);
+    d[2 * perm[i]] = g;
+    d[2 * perm[i] + 1] = 0;
+    if (i > 0 && i < size / 2) {
+      d[2 * perm[size - i]] = g;
+      d[2 * perm[size - i] + 1] = 0;
+    }
+  }
+  jsfx::ifft(this, &des, &m);
+
+  const int32_t tapCount = linear_vxr::loopCount(taps);
+  const int32_t centre = linear_vxr::loopCount(n);
+  double* window = windowCache >= 0 ? memAt(windowCache) : nullptr;
+  const bool cached = window != nullptr && userLocals[windowSlot] == taps;
+  double* t = memAt(kt);
+  double sum = 0;
+  for (int32_t k = 0; k < tapCount; ++k) {
+    double w;
+    if (cached) {
+      w = window[k];
+    } else {
+      const double u = double(k) / (taps - 1);
+      w = 0.42 - 0.5 * std::cos(2 * kPi * u) + 0.08 * std::cos(4 * kPi * u);
+      if (window != nullptr) window[k] = w;
+    }
+    const int32_t index = (k - centre + size) % size;
+    t[k] = finiteOrZero(w * d[2 * index]);
+    sum += t[k];
+  }
+  if (window != nullptr) userLocals[windowSlot] = taps;
+  for (int32_t k = 0; k < tapCount; ++k) t[k] = finiteOrZero(t[k] / sum);
+}
+
+void LinearVXR_Program::kernelToSpectrum(double dest, double n) {
+  const int32_t length = linear_vxr::loopCount(2 * nfft);
+  double* d = memAt(dest);
+  for (int32_t i = 0; i < length; ++i) d[i] = 0;
+  const int32_t first = jsfx::toIntSaturated(half - n);  // centre tap on element half
+  if (first < 0) return;
+  const int32_t tapCount = linear_vxr::loopCount(2 * n + 1);
+  const double* t = memAt(kt);
+  for (int32_t k = 0; k < tapCount && 2 * (first + k) < length; ++k)
+    d[2 * (first + k)] = t[k] * invn;
+  jsfx::fft(this, &dest, &nfft);
+}
+
+// ---- biquad sections ----
+
+void LinearVXR_Program::designDetectorSplit() {
+  designLowpass(lpa_l, f_low, q1);
+  designLowpass(lpb_l, f_low, q2);
+  designLowpass(lpa_r, f_low, q1);
+  designLowpass(lpb_r, f_low, q2);
+  designHighpass(hpa_l, f_low, q1);
+  designHighpass(hpb_l, f_low, q2);
+  designHighpass(hpa_r, f_low, q1);
+  designHighpass(hpb_r, f_low, q2);
+  designLowpass(mla_l, f_high, q1);
+  designLowpass(mlb_l, f_high, q2);
+  designLowpass(mla_r, f_high, q1);
+  designLowpass(mlb_r, f_high, q2);
+  designHighpass(tha_l, f_high, q1);
+  designHighpass(thb_l, f_high, q2);
+  designHighpass(tha_r, f_high, q1);
+  designHighpass(thb_r, f_high, q2);
+}
+
+void LinearVXR_Program::designLowpass(Biquad& o, double f, double q) {
+  const double w0 = 2 * kPi * f / srate;
+  const double c = std::cos(w0);
+  const double alpha = std::sin(w0) / (2 * q);
+  const double a0 = 1 + alpha;
+  o.b0 = finiteOrZero((1 - c) / 2 / a0);
+  o.b1 = finiteOrZero((1 - c) / a0);
+  o.b2 = o.b0;
+  o.a1 = finiteOrZero(-2 * c / a0);
+  o.a2 = finiteOrZero((1 - alpha) / a0);
+}
+
+void LinearVXR_Program::designHighpass(Biquad& o, double f, double q) {
+  const double w0 = 2 * kPi * f / srate;
+  const double c = std::cos(w0);
+  const double alpha = std::sin(w0) / (2 * q);
+  const double a0 = 1 + alpha;
+  o.b0 = finiteOrZero((1 + c) / 2 / a0);
+  o.b1 = finiteOrZero(-(1 + c) / a0);
+  o.b2 = o.b0;
+  o.a1 = finiteOrZero(-2 * c / a0);
+  o.a2 = finiteOrZero((1 - alpha) / a0);
+}
+
+void LinearVXR_Program::designHighShelf(Biquad& o, double f, double gainDb, double q) {
+  const double a = finiteOrZero(std::pow(10, gainDb / 40));
+  const double w0 = finiteOrZero(2 * kPi * f / srate);
+  const double c = std::cos(w0);
+  const double alpha = finiteOrZero(std::sin(w0) / (2 * q));
+  const double s = finiteOrZero(2 * std::sqrt(std::fabs(a)) * alpha);
+  const double a0 = (a + 1) - (a - 1) * c + s;
+  o.b0 = finiteOrZero(a * ((a + 1) + (a - 1) * c + s) / a0);
+  o.b1 = finiteOrZero(-2 * a * ((a - 1) + (a + 1) * c) / a0);
+  o.b2 = finiteOrZero(a * ((a + 1) + (a - 1) * c - s) / a0);
+  o.a1 = finiteOrZero(2 * ((a - 1) - (a + 1) * c) / a0);
+  o.a2 = finiteOrZero(((a + 1) - (a - 1) * c - s) / a0);
+}
+
+double LinearVXR_Program::biquadProcess(Biquad& o, double x) {
+  const double y = finiteOrZero(o.b0 * x + o.z1);
+  o.z1 = finiteOrZero(o.b1 * x - o.a1 * y + o.z2);
+  o.z2 = finiteOrZero(o.b2 * x - o.a2 * y);
+  return y;
+}
+
+// ---- gain delays and redesign ----
+
+void LinearVXR_Program::updateGainDelays() {
+  for (int b = 0; b < 3; ++b) {
+    const double c = b == 0 ? 88.3 / f_low : 1;
+    cell(scr + sdly + b) =
+        std::fmax(0, dlat - std::floor(c * cell(scr + sc_d + b) * srate / 48000 + 0.5));
+  }
+}
+
+// The kernels follow slider 5, 22 and 23. Only a kernel whose inputs changed is designed
+// again; the result is the same as designing both.
+void LinearVXR_Program::redesignSplitIfChanged() {
+  const double wantLow = clampTo(slider22, 60, 130);
+  const double wantHigh = clampTo(slider23, 1600, 4000);
+  const bool kindChanged = !linear_vxr::nearlyEqual(want_split, split_mode);
+  if (!kindChanged && linear_vxr::nearlyEqual(f_low, wantLow) &&
+      linear_vxr::nearlyEqual(f_high, wantHigh))
+    return;
+  const bool low = kindChanged || f_low != wantLow;
+  const bool high = kindChanged || f_high != wantHigh;
+  f_low = wantLow;
+  f_high = wantHigh;
+  designDetectorSplit();
+  updateGainDelays();
+  designKernels(want_split, low, high);
+  split_mode = want_split;
+}

@@ -1,5 +1,195 @@
+// @init and @slider: memory layout, sizes and latency from the sample rate, the band
+// constants, the detector and loudness filters, the kernels and the tables the interface
+// reads.
+
+#include <cmath>
+
 #include "effect/linear_vxr_program.h"
-void LinearVXR_Program::sectionInit() {}
-void LinearVXR_Program::sectionSlider() {}
-void LinearVXR_Program::sectionBlock() {}
-void LinearVXR_Program::sectionSample() {}
+#include "effect/memory_layout.h"
+
+using linear_vxr::clampTo;
+using linear_vxr::finiteOrZero;
+namespace layout = linear_vxr::layout;
+
+namespace {
+
+// Per-band constants, low / mid / high, at their offsets from scr.
+struct BandConstants {
+  double offset;
+  double values[3];
+};
+constexpr BandConstants kBandConstants[] = {
+    {layout::kUpThresholdOffset, {-23.6, -24.4, -23.5}},
+    {layout::kDownThresholdOffset, {-16.6, -12.8, -18.2}},
+    {layout::kMakeupOffset, {14, 9.3, 14}},
+    {layout::kReleaseFactorOffset, {0.577, 0.582, 0.273}},
+    {layout::kReleaseFloorOffset, {0.0131, 0.0133, 0.0096}},
+    {layout::kDetectorDelayOffset, {250, 11, 1}},
+};
+
+// Help index -> literal pair (English 8 + 2j, Russian 9 + 2j), in literal order.
+constexpr int kHelpIndices[26] = {0,  1,  2,  3,  4,  5,  6,   9,   12,  15,  18,  19,  20,
+                                  22, 24, 27, 30, 31, 120, 130, 131, 132, 133, 134, 135, 137};
+
+}  // namespace
+
+void LinearVXR_Program::sectionInit() {
+  // 1. Regions and conversion constants.
+  zb = layout::kWork;
+  y1 = layout::kLowResult;
+  y2 = layout::kHighResult;
+  h1s = layout::kLowSpectrum;
+  h2s = layout::kHighSpectrum;
+  des = layout::kDesign;
+  xh = layout::kInputWindow;
+  xdl = layout::kDryRing;
+  kt = layout::kTaps;
+  gdl = layout::kGainRings;
+  ln10_20 = 0.11512925464970229;
+  db10 = 4.3429448190325175;
+  tiny = 1e-30;
+  scr = layout::kBandRegion;
+  up_t = layout::kUpThresholdOffset;
+  dn_t = layout::kDownThresholdOffset;
+  mk = layout::kMakeupOffset;
+  rel_k = layout::kReleaseFactorOffset;
+  rel_fl = layout::kReleaseFloorOffset;
+  sc_d = layout::kDetectorDelayOffset;
+  fallb = layout::kReleaseRateOffset;
+  sdly = layout::kGainDelayOffset;
+  f_low = clampTo(slider22, 60, 130);
+  f_high = clampTo(slider23, 1600, 4000);
+
+  // 2. Band constants and the gain computer's fixed values.
+  for (const BandConstants& c : kBandConstants)
+    for (int b = 0; b < 3; ++b) cell(scr + c.offset + b) = c.values[b];
+  max_boost = 36;
+  up_slope = 1.5;
+  depth_shift = 3.4;
+  rel_t0 = 0.444;
+  u_max = 0.556;
+  {
+    const double r0 = cell(scr + rel_fl) / cell(scr + rel_k);
+    const double r1 = cell(scr + rel_fl + 1) / cell(scr + rel_k + 1);
+    const double r2 = cell(scr + rel_fl + 2) / cell(scr + rel_k + 2);
+    u_min = std::fmin(std::fmin(r1, r0), r2);
+  }
+  arms = finiteOrZero(1 - std::exp(-1 / (srate * 0.0098)));
+
+  // 3. Sizes from the sample rate.
+  rate_mul = std::fmax(1, std::floor(srate / 48000 + 0.5));
+  blk = 128 * rate_mul;
+  half = std::floor(srate * 0.015 + 0.5);
+  dlat = blk + half;
+  nfft = std::pow(2, std::ceil(std::log(2 * half + blk) / 0.6931471805599453));
+  invn = 1 / nfft;
+  dlen = dlat + 1;
+
+  // 4.-6. Gain delays, detector split and loudness weighting.
+  updateGainDelays();
+  q1 = 0.541196100146197;
+  q2 = 1.306562964876377;
+  designDetectorSplit();
+  for (Biquad* o : {&lpa_l, &lpb_l, &lpa_r, &lpb_r, &hpa_l, &hpb_l, &hpa_r, &hpb_r, &mla_l,
+                    &mlb_l, &mla_r, &mlb_r, &tha_l, &thb_l, &tha_r, &thb_r})
+    biquadReset(*o);
+  ks_q = 0.7071752369554196;
+  ks_g = 3.999843853973347;
+  kh_f = 38.13547087602444;
+  kh_q = 0.5003270373238773;
+  ks_f = 1681.974450955533;
+  for (Biquad* o : {&kis_l, &kis_r, &kos_l, &kos_r}) designHighShelf(*o, ks_f, ks_g, ks_q);
+  for (Biquad* o : {&kih_l, &kih_r, &koh_l, &koh_r}) designHighpass(*o, kh_f, kh_q);
+  for (Biquad* o : {&kis_l, &kis_r, &kos_l, &kos_r, &kih_l, &kih_r, &koh_l, &koh_r})
+    biquadReset(*o);
+
+  // 7. Smoothing constants; the output stage starts at its targets.
+  sm_a = finiteOrZero(1 - std::exp(-1 / (srate * 0.005)));
+  mix_a = finiteOrZero(1 - std::exp(-1 / (srate * 0.01)));
+  mix_g = clampTo(slider30 / 100, 0, 1);
+  on_g = slider31 >= 0.5 ? 1 : 0;
+
+  // 8. Loudness constants and the curve table indices.
+  initLoudness();
+  cv_tu = scr + layout::kUpKneeOffset;
+  cv_td = scr + layout::kDownKneeOffset;
+  cv_uk = scr + layout::kUpSlopeOffset;
+  cv_dk = scr + layout::kDownSlopeOffset;
+  ag_oldc = scr + layout::kOldCurvesOffset;
+  ag_hist = scr + layout::kHistoryOffset;
+
+  // 9. Silent buffers and rings.
+  clearSignalBuffers();
+  pos = xw = gw = 0;
+  ag_fi = ag_fo = ag_cnt = 0;
+
+  // 10. The loudness estimate carries over or starts anew.
+  keepOrResetLoudness();
+
+  // 11. Band levels survive an @init at an unchanged rate.
+  s0 = s1 = s2 = 0;
+  if (!linear_vxr::nearlyEqual(det_sr, srate)) {
+    e0 = e1 = e2 = -50;
+    det_sr = srate;
+  }
+
+  // 12. Silence detection and solo/mute, starting at their targets.
+  sil_lvl = 1e-6;
+  sil_n = std::floor(srate * 0.001 + 0.5);
+  sil_cnt = 0;
+  updateSoloMute();
+  sm0 = smt0;
+  sm1 = smt1;
+  sm2 = smt2;
+
+  // 13. Indices of the slider-derived band values.
+  thr = scr + layout::kThresholdOffset;
+  byp_dn = scr + layout::kBypassDownOffset;
+  byp_up = scr + layout::kBypassUpOffset;
+  mk_now = scr + layout::kMakeupNowOffset;
+  glin = scr + layout::kBandGainOffset;
+
+  // 14. The linear-phase kernels of the split kind that slider 5 asks for.
+  designCrossover(slider5 >= 0.5 ? 1 : 0);
+
+  // 15. Tables of the interface and the saved settings.
+  initParamTable();
+  initInterfaceTables();
+  gfx_ext_retina = 1;
+
+  // 16. Everything the sliders decide.
+  applySliders();
+}
+
+void LinearVXR_Program::clearSignalBuffers() {
+  const int32_t complexLength = linear_vxr::loopCount(2 * nfft);
+  for (double start : {xh, y1, y2})
+    for (int32_t i = 0; i < complexLength; ++i) cell(start + i) = 0;
+  yofs = 2 * (nfft - blk);
+  const int32_t dryLength = linear_vxr::loopCount(2 * dlen);
+  for (int32_t i = 0; i < dryLength; ++i) cell(xdl + i) = 0;
+  for (int32_t i = 0; i < 3 * layout::kGainLaneLength; ++i) cell(gdl + i) = 0;
+}
+
+void LinearVXR_Program::initInterfaceTables() {
+  {
+    jsfx::StringAccess access(this);
+    if (std::string* s = writableString(jsfx::Program::kNamedBase + 0)) *s = literals[7];
+    if (std::string* s = writableString(jsfx::Program::kNamedBase + 1)) *s = literals[65];
+  }
+  tip_e = layout::kHelpEnglish;
+  tip_r = layout::kHelpRussian;
+  for (int j = 0; j < 26; ++j) {
+    cell(tip_e + kHelpIndices[j]) = jsfx::Program::kLiteralBase + 8 + 2 * j;
+    cell(tip_r + kHelpIndices[j]) = jsfx::Program::kLiteralBase + 9 + 2 * j;
+  }
+  kn_lb = layout::kKnobCaptions;
+  for (int i = 0; i < 5; ++i) cell(kn_lb + i) = jsfx::Program::kLiteralBase + 60 + i;
+}
+
+void LinearVXR_Program::sectionSlider() {
+  applySliders();
+  pdc_delay = dlat;
+  pdc_top_ch = 2;
+  pdc_bot_ch = 0;
+}

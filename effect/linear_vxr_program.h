@@ -60,10 +60,17 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void sectionGfx();
   void sectionSerialize();
 
+  void clearSignalBuffers();
+  void initInterfaceTables();
+
   // ---- crossover and detector design ----
   void designCrossover(double kind);
   void designKernels(double kind, bool low, bool high);
   void designLinearPhaseLowpass(double fc, double n, double shape);
+  // The same, keeping the window of the last tap count at windowCache (tap count in the
+  // local slot windowSlot) so that a redesign with the same length skips the cosines.
+  void designLinearPhaseLowpass(double fc, double n, double shape, double windowCache,
+                                int windowSlot);
   void kernelToSpectrum(double dest, double n);
   void designDetectorSplit();
   void designLowpass(Biquad& o, double f, double q);
@@ -95,6 +102,11 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void initLoudness();
   void keepOrResetLoudness();
   void checkLoudnessSettings();
+  // The per-frame part: measures the K-weighted input and output, counts finished frames
+  // and scales the band sum by the applied gain. ringDb: the three gains (dB) read from the
+  // gain rings this frame.
+  void loudnessSample(double dryL, double dryR, double* outL, double* outR,
+                      const double* ringDb);
 
   void setEmbeddedFiles(const jsfx::EmbeddedFile* files, int32_t count) {
     embeddedFiles = files;

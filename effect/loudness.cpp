@@ -1,1 +1,182 @@
-// placeholder
+// Loudness matching: K-weighted input and output power over 10 ms frames, averaged over
+// about two seconds, and the gain that brings the output to the input's loudness. A change
+// of settings re-estimates the output power from a short history of measured frames.
+
+#include <cmath>
+
+#include "effect/linear_vxr_program.h"
+#include "effect/memory_layout.h"
+#include "jsfx/builtins/core.h"
+
+using linear_vxr::finiteOrZero;
+using linear_vxr::truth;
+namespace layout = linear_vxr::layout;
+
+namespace {
+
+// Weights of the settings fingerprint by slider number; 0 for the sliders that do not
+// change what the estimate measures (Out Gain, Auto Gain, Theme, Solo, Mute, Mix, On).
+constexpr double kFingerprintWeights[linear_vxr::kSliderCount + 1] = {
+    0,    1.1,  2.3,  3.7,  0,    5.9,  7.1, 11.3, 13.7, 17.9, 19.3,   23.9, 29.1, 31.7, 37.3, 41.9,
+    43.1, 47.3, 53.9, 59.3, 0,    0,    0.31, 0.0071, 0,   0,    0,    0,    0,    0,    0,    0};
+
+constexpr int kHistoryRowLength = 6;
+
+double targetGain(double pin, double pout, double minimum, double maximum) {
+  if (!(pout > 0)) return maximum;
+  return std::fmin(std::fmax(minimum, std::sqrt(std::fabs(pin / pout))), maximum);
+}
+
+}  // namespace
+
+double LinearVXR_Program::settingsFingerprint() {
+  double sum = 0;
+  for (int n = 1; n <= linear_vxr::kSliderCount; ++n)
+    if (kFingerprintWeights[n] != 0) sum += sliderVariable(n) * kFingerprintWeights[n];
+  return sum;
+}
+
+void LinearVXR_Program::initLoudness() {
+  ag_frame = std::floor(srate * 0.01 + 0.5);
+  ag_frames = 200;
+  ag_abs = 1.1724653045822981e-7;
+  ag_min = 0.001;
+  ag_max = 15.848931924611133;
+  ag_np = 50;
+  ag_hn = 100;
+  ag_smooth = finiteOrZero(1 - std::exp(-1 / (srate * 0.05)));
+}
+
+void LinearVXR_Program::keepOrResetLoudness() {
+  // The partial frame's band sums go with the other frame accumulators, so that no history
+  // row adds up more than one frame.
+  ag_s0 = ag_s1 = ag_s2 = 0;
+  ag_e0 = ag_e1 = ag_e2 = 0;
+  const double fingerprint = settingsFingerprint();
+  const bool changed = std::fabs(fingerprint - ag_hash) > 0.01;
+  if (!truth(ag_ready) || (changed && (!truth(oldc_ok) || !(ag_n > 0)))) {
+    oldc_ok = 0;
+    ag_c = 1;
+    ag_t = 1;
+    ag_n = 0;
+    ag_pin = 0;
+    ag_pout = 0;
+    ag_hash = fingerprint;
+    ag_ready = 1;
+  }
+  ag_glide = 0;
+}
+
+void LinearVXR_Program::checkLoudnessSettings() {
+  const double fingerprint = settingsFingerprint();
+  if (std::fabs(fingerprint - ag_hash) > 0.01) {
+    ag_hash = fingerprint;
+    if (truth(oldc_ok) && ag_n > 0) {
+      // Predict the output power under the new settings from the history rows.
+      const double inputRatio = ing / ag_ing;
+      const double d = 20 * std::log10(inputRatio);
+      ag_num = ag_den = 0;
+      const int32_t rows = std::min(linear_vxr::loopCount(ag_hc), 100);
+      for (int32_t k = 0; k < rows; ++k) {
+        for (int b = 0; b < 3; ++b) {
+          const double rowStart = ag_hist + kHistoryRowLength * k;
+          const double level = cell(rowStart + b);
+          const double power = cell(rowStart + 3 + b);
+          const double oldGainDb = bandGainFromTable(ag_oldc, b, level);
+          const double oldOut = cell(ag_oldc + 3 + b);
+          const double weight = b == 2 ? 2.5 : 1;
+          const double share =
+              weight * power * jsfx::pow(10, oldGainDb / 10) * oldOut * oldOut;
+          const double newGainDb = bandGainFromTable(mk_now, b, level + d);
+          const double scale = (cell(glin + b) / oldOut) * inputRatio;
+          ag_num = finiteOrZero(ag_num + jsfx::pow(10, (newGainDb - oldGainDb) / 10) * share *
+                                             scale * scale);
+          ag_den = finiteOrZero(ag_den + share);
+        }
+      }
+      if (ag_den > 0) {
+        const double change = std::fabs(db10 * std::log(ag_num / ag_den));
+        ag_np = std::fmax(10, std::fmin(std::floor(2 / std::fmax(0.01, change) * ag_np), ag_np));
+        ag_pout = finiteOrZero(ag_pout * ag_num / ag_den);
+        ag_t = targetGain(ag_pin, ag_pout, ag_min, ag_max);
+      }
+      ag_n = std::fmin(ag_np, ag_n);
+      ag_lim = 2 * ag_np;
+    } else {
+      // No estimate to correct: drop it, with every frame accumulator, and let the new
+      // one glide in.
+      ag_n = ag_pin = ag_pout = 0;
+      ag_cnt = ag_fi = ag_fo = 0;
+      ag_s0 = ag_s1 = ag_s2 = 0;
+      ag_e0 = ag_e1 = ag_e2 = 0;
+      ag_glide = 1;
+    }
+    oldc_ok = 0;
+  }
+  if (!truth(oldc_ok)) {
+    double length = layout::kCurveTableLength;
+    jsfx::memcpy(this, &ag_oldc, &mk_now, &length);
+    ag_ing = ing;
+    oldc_ok = 1;
+  }
+}
+
+void LinearVXR_Program::loudnessSample(double dryL, double dryR, double* outL, double* outR,
+                                       const double* ringDb) {
+  const double gainIn = ing;
+  const double inL = biquadProcess(kih_l, biquadProcess(kis_l, dryL / gainIn));
+  const double inR = biquadProcess(kih_r, biquadProcess(kis_r, dryR / gainIn));
+  ag_fi = finiteOrZero(ag_fi + inL * inL + inR * inR);
+  const double weightedL = biquadProcess(koh_l, biquadProcess(kos_l, *outL));
+  const double weightedR = biquadProcess(koh_r, biquadProcess(kos_r, *outR));
+  ag_fo = finiteOrZero(ag_fo + weightedL * weightedL + weightedR * weightedR);
+  ag_cnt = ag_cnt + 1;
+  ag_s0 = finiteOrZero(ag_s0 + s0);
+  ag_s1 = finiteOrZero(ag_s1 + s1);
+  ag_s2 = finiteOrZero(ag_s2 + s2);
+  ag_e0 = finiteOrZero(ag_e0 + s0 * e0);
+  ag_e1 = finiteOrZero(ag_e1 + s1 * e1);
+  ag_e2 = finiteOrZero(ag_e2 + s2 * e2);
+
+  if (ag_cnt >= ag_frame) {
+    ag_fi = finiteOrZero(ag_fi / ag_frame);
+    ag_fo = finiteOrZero(ag_fo / ag_frame);
+    if (!truth(ag_hold) && ag_fi > ag_abs && (!truth(ag_n) || ag_fi > 0.01 * ag_pin)) {
+      double n = ag_n + 1;
+      if (ag_lim > 0) {
+        ag_lim = ag_lim - 1;
+        n = std::fmin(ag_np, n);
+      }
+      ag_n = n;
+      ag_a = std::fmax(1 / n, 1 / ag_frames);
+      ag_pin = finiteOrZero(ag_pin + (ag_fi - ag_pin) * ag_a);
+      ag_pout = finiteOrZero(ag_pout + (ag_fo - ag_pout) * ag_a);
+      ag_t = targetGain(ag_pin, ag_pout, ag_min, ag_max);
+      if (linear_vxr::nearlyEqual(n, 1) && !truth(ag_glide)) ag_c = ag_t;
+
+      int32_t row = jsfx::toIntSaturated(ag_hp);
+      if (row < 0 || row >= 100) row = 0;
+      double* const history = memAt(ag_hist + kHistoryRowLength * row);
+      history[0] = finiteOrZero(ag_e0 / (ag_s0 + 1e-30));
+      history[1] = finiteOrZero(ag_e1 / (ag_s1 + 1e-30));
+      history[2] = finiteOrZero(ag_e2 / (ag_s2 + 1e-30));
+      history[3] = ag_s0;
+      history[4] = ag_s1;
+      history[5] = ag_s2;
+      ag_hp = row + 1 >= ag_hn ? 0 : row + 1;
+      ag_hc = std::fmin(ag_hc + 1, ag_hn);
+    }
+    ag_cnt = ag_fi = ag_fo = 0;
+    ag_e0 = ag_e1 = ag_e2 = 0;
+    ag_s0 = ag_s1 = ag_s2 = 0;
+  }
+
+  if (truth(ag_n)) {
+    ag_c = finiteOrZero(ag_c + (ag_t - ag_c) * ag_smooth);
+  } else if (!truth(ag_hold)) {
+    const double guess = std::exp(-(ringDb[0] + ringDb[1] + ringDb[2]) / 3 * ln10_20);
+    ag_c = finiteOrZero(truth(ag_glide) ? ag_c + (guess - ag_c) * ag_glide : guess);
+  }
+  *outL = ag_c * *outL;
+  *outR = ag_c * *outR;
+}

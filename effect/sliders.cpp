@@ -1,1 +1,87 @@
-// placeholder
+// Slider mapping: the processing values derived from the 31 sliders, and the parameter
+// table in memory that the interface, presets and A/B slots use to clamp, step and reset.
+
+#include <cmath>
+
+#include "effect/linear_vxr_program.h"
+#include "effect/memory_layout.h"
+#include "jsfx/builtins/core.h"
+
+using linear_vxr::clampTo;
+using linear_vxr::finiteOrZero;
+namespace layout = linear_vxr::layout;
+
+void LinearVXR_Program::applySliders() {
+  depth = finiteOrZero(slider1 / 100);
+  // Limits: a NaN slider takes the lower bound.
+  time_u = finiteOrZero(jsfx::pow(u_max / u_min, clampTo(slider2 / 100, 0, 1)) * u_min);
+  ing = finiteOrZero(jsfx::pow(10, slider3 / 20));
+  outg = finiteOrZero(jsfx::pow(10, slider4 / 20));
+  cell(thr + 0) = slider6;
+  cell(thr + 1) = slider7;
+  cell(thr + 2) = slider8;
+  cell(glin + 0) = finiteOrZero(jsfx::pow(10, slider9 / 20));
+  cell(glin + 1) = finiteOrZero(jsfx::pow(10, slider10 / 20));
+  cell(glin + 2) = finiteOrZero(jsfx::pow(10, slider11 / 20));
+  const double bypassUp[3] = {slider12, slider13, slider14};
+  const double bypassDown[3] = {slider15, slider16, slider17};
+  for (int b = 0; b < 3; ++b) {
+    cell(byp_up + b) = bypassUp[b] >= 0.5 ? 1 : 0;
+    cell(byp_dn + b) = bypassDown[b] >= 0.5 ? 1 : 0;
+  }
+  up_str = finiteOrZero(slider18 / 100);
+  dn_str = finiteOrZero(slider19 / 100);
+  auto_gain = slider20 >= 0.5 ? 1 : 0;
+  mix_t = clampTo(slider30 / 100, 0, 1);
+  on_t = slider31 >= 0.5 ? 1 : 0;
+  const double makeupShare = depth * 1.4 - depth * 0.4 * depth;
+  for (int b = 0; b < 3; ++b) {
+    cell(mk_now + b) = finiteOrZero(makeupShare * cell(scr + mk + b));
+    const double release = std::fmax(cell(scr + rel_fl + b), time_u * cell(scr + rel_k + b));
+    cell(scr + fallb + b) = finiteOrZero(db10 / (release * srate));
+  }
+  want_split = slider5 >= 0.5 ? 1 : 0;
+  updateSoloMute();
+  updateBandCurves();
+}
+
+void LinearVXR_Program::defineParam(double n, double minimum, double maximum, double def,
+                                    double logFlag, double step) {
+  cell(pmin + n) = minimum;
+  cell(pmax + n) = maximum;
+  cell(pdef + n) = def;
+  cell(plog + n) = logFlag;
+  cell(pq + n) = step;
+}
+
+double LinearVXR_Program::quantiseParam(double n, double v) {
+  const double lo = cell(pmin + n), hi = cell(pmax + n), step = cell(pq + n);
+  const double clamped = std::fmin(std::fmax(v, lo), hi);
+  return std::floor(clamped / step + 0.5) * step;
+}
+
+double LinearVXR_Program::paramToNorm(double n, double v) {
+  const double lo = cell(pmin + n);
+  return (v - lo) / (cell(pmax + n) - lo);
+}
+
+double LinearVXR_Program::paramFromNorm(double n, double* t) {
+  *t = std::fmin(std::fmax(*t, 0.0), 1.0);
+  const double lo = cell(pmin + n);
+  return lo + *t * (cell(pmax + n) - lo);
+}
+
+// The parameter table repeats the slider table, so both come from kSliders.
+void LinearVXR_Program::initParamTable() {
+  pmin = layout::kParamMin;
+  pmax = layout::kParamMax;
+  pdef = layout::kParamDefault;
+  plog = layout::kParamLog;
+  pq = layout::kParamStep;
+  touched = layout::kParamTouched;
+  nparams = linear_vxr::kSliderCount;
+  for (const jsfx::SliderInfo& s : linear_vxr::kSliders) {
+    const double logFlag = (s.number == 22 || s.number == 23) ? 1 : 0;
+    defineParam(s.number, s.minimum, s.maximum, s.defaultValue, logFlag, s.step);
+  }
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Where the effect keeps its signal-processing data in the memory array (mem[] indices).
+// Every buffer that an FFT built-in touches starts on a multiple of 65536 and stays inside
+// that block. Elements from 1100000 up belong to the parameter table and the interface.
+
+namespace linear_vxr {
+namespace layout {
+
+constexpr double kWork = 0x00000;          // spectrum of the current input window
+constexpr double kLowResult = 0x10000;     // low-split convolution of the last window
+constexpr double kHighResult = 0x20000;    // high-split convolution of the last window
+constexpr double kLowSpectrum = 0x30000;   // low-split kernel spectrum
+constexpr double kHighSpectrum = 0x40000;  // high-split kernel spectrum
+constexpr double kDesign = 0x50000;        // kernel design buffer, 2 x M <= 65536
+constexpr double kInputWindow = 0x60000;   // the last nfft input frames (L real, R imaginary)
+constexpr double kLowWindowCache = 0x80000;   // Blackman window of the last low tap count
+constexpr double kHighWindowCache = 0x90000;  // Blackman window of the last high tap count
+constexpr double kDryRing = 0xa0000;       // dry delay ring, L and R interleaved
+constexpr double kTaps = 0xb0000;          // kernel taps while a kernel is designed
+constexpr double kGainRings = 0xc0000;     // three gain delay lanes
+constexpr int kGainLaneLength = 0x4000;
+
+// The per-band region: three values per entry (low, mid, high).
+constexpr double kBandRegion = 1000000;
+constexpr double kUpThresholdOffset = 0;
+constexpr double kDownThresholdOffset = 3;
+constexpr double kMakeupOffset = 6;
+constexpr double kReleaseFactorOffset = 9;
+constexpr double kReleaseFloorOffset = 12;
+constexpr double kDetectorDelayOffset = 15;
+constexpr double kReleaseRateOffset = 18;
+constexpr double kGainDelayOffset = 21;
+constexpr double kThresholdOffset = 30;
+constexpr double kBypassUpOffset = 33;
+constexpr double kBypassDownOffset = 36;
+// The 23-value curve table the gain computer reads, relative to its start: +0 makeup,
+// +3 band output gains, +11 upward knees, +14 downward knees, +17 upward slopes,
+// +20 downward slopes.
+constexpr double kMakeupNowOffset = 39;
+constexpr double kBandGainOffset = 42;
+constexpr double kUpKneeOffset = 50;
+constexpr double kDownKneeOffset = 53;
+constexpr double kUpSlopeOffset = 56;
+constexpr double kDownSlopeOffset = 59;
+constexpr int kCurveTableLength = 23;
+constexpr double kOldCurvesOffset = 70;
+constexpr double kHistoryOffset = 2000;
+
+// The parameter table, indexed by slider number 1..31.
+constexpr double kParamMin = 1100000;
+constexpr double kParamMax = 1100040;
+constexpr double kParamDefault = 1100080;
+constexpr double kParamLog = 1100120;
+constexpr double kParamStep = 1100160;
+constexpr double kParamTouched = 1100200;
+constexpr double kKnobCaptions = 1100250;
+constexpr double kHelpEnglish = 1104000;
+constexpr double kHelpRussian = 1104400;
+
+}  // namespace layout
+}  // namespace linear_vxr
