@@ -6,6 +6,11 @@ namespace shelltest {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+vsthost::HostContext& processHost() {
+    static vsthost::HostContext host("abi_test");
+    return host;
+}
+
 Session::Session(const std::string& bundle, const vsthost::PluginOptions& options) {
     std::string error;
     module = vsthost::Module::load(bundle, &host, &error);

@@ -10,6 +10,11 @@
 
 namespace shelltest {
 
+// The one host context of the test process. A module's factory is shared by every load of
+// the same library and keeps the context it was last given, so the context must outlive them
+// all, as a DAW's does.
+vsthost::HostContext& processHost();
+
 // One loaded bundle with one instance. Process helpers use one ProcessBlock made by prepare().
 struct Session {
     explicit Session(const std::string& bundle, const vsthost::PluginOptions& options = {});
@@ -26,7 +31,7 @@ struct Session {
         return {block->outputSample(0, 0, frame), block->outputSample(0, 1, frame)};
     }
 
-    vsthost::HostContext host;
+    vsthost::HostContext& host = processHost();
     std::unique_ptr<vsthost::Module> module;
     std::unique_ptr<vsthost::Plugin> plugin;
     std::unique_ptr<vsthost::ProcessBlock> block;

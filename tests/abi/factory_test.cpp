@@ -1,5 +1,6 @@
 // The ZAMP module's front door: exported entry points, the factory and its two classes.
 #include <gtest/gtest.h>
+#include "abi_support.h"
 #include "host/host_context.h"
 #include "host/module.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -10,7 +11,7 @@ using namespace Steinberg;
 namespace {
 
 struct Loaded {
-    vsthost::HostContext host;
+    vsthost::HostContext& host = shelltest::processHost();
     std::unique_ptr<vsthost::Module> module;
     Loaded() {
         std::string error;
