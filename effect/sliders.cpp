@@ -7,16 +7,14 @@
 #include "effect/memory_layout.h"
 #include "jsfx/builtins/core.h"
 
+using linear_vxr::clampTo;
 using linear_vxr::finiteOrZero;
 namespace layout = linear_vxr::layout;
 
 void LinearVXR_Program::applySliders() {
   depth = finiteOrZero(slider1 / 100);
-  {
-    double t = std::fmin(slider2 / 100, 1);
-    t = t > 0 ? t : 0;  // a NaN Time counts as 0 %
-    time_u = finiteOrZero(jsfx::pow(u_max / u_min, t) * u_min);
-  }
+  // Limits: a NaN slider takes the lower bound.
+  time_u = finiteOrZero(jsfx::pow(u_max / u_min, clampTo(slider2 / 100, 0, 1)) * u_min);
   ing = finiteOrZero(jsfx::pow(10, slider3 / 20));
   outg = finiteOrZero(jsfx::pow(10, slider4 / 20));
   cell(thr + 0) = slider6;
@@ -34,10 +32,7 @@ void LinearVXR_Program::applySliders() {
   up_str = finiteOrZero(slider18 / 100);
   dn_str = finiteOrZero(slider19 / 100);
   auto_gain = slider20 >= 0.5 ? 1 : 0;
-  {
-    const double t = std::fmin(slider30 / 100, 1);
-    mix_t = t > 0 ? t : 0;  // NaN gives 0
-  }
+  mix_t = clampTo(slider30 / 100, 0, 1);
   on_t = slider31 >= 0.5 ? 1 : 0;
   const double makeupShare = depth * 1.4 - depth * 0.4 * depth;
   for (int b = 0; b < 3; ++b) {

@@ -57,6 +57,13 @@ class EffectRunner {
 
   Stereo silence(size_t frames) { return process(Stereo(frames)); }
 
+  // A block without frames: @slider (when pending) and @block run, @sample does not.
+  void emptyBlock() {
+    const double* ins[2] = {nullptr, nullptr};
+    double* outs[2] = {nullptr, nullptr};
+    instance.runBlock(ins, 2, outs, 2, 0, nullptr, nullptr);
+  }
+
   jsfx::EffectInstance instance;
   LinearVXR_Program& program;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,6 +68,7 @@ struct KernelCase {
   std::string name;
   const jsfx::FftKernels* kernels;
 };
+inline void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.name; }
 
 inline std::vector<KernelCase> availableKernels() {
   std::vector<KernelCase> sets = {{"sse2", &jsfx::kFftSse2Kernels}};

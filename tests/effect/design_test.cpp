@@ -1,0 +1,164 @@
+// The linear-phase kernels, the split redesign and the detector split.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <vector>
+
+#include "effect/memory_layout.h"
+#include "effect_fixture.h"
+
+namespace {
+
+using effect_test::EffectRunner;
+using effect_test::noise;
+using effect_test::Stereo;
+namespace layout = linear_vxr::layout;
+
+TEST(EffectDesign, KernelsAreSymmetricWithUnitDcGain) {
+  EffectRunner r(48000);
+  r.silence(1);
+  LinearVXR_Program& p = r.program;
+  const struct {
+    double fc, n, shape;
+  } cases[] = {{88.3, 720, 4}, {2500, 96, 4}, {88.3, 384, 0}, {2500, 48, 0}, {60, 565, 0}};
+  for (const auto& c : cases) {
+    p.designLinearPhaseLowpass(c.fc, c.n, c.shape);
+    const int taps = int(2 * c.n + 1);
+    const double* k = p.memAt(p.kt);
+    double sum = 0;
+    for (int i = 0; i < taps; ++i) sum += k[i];
+    EXPECT_NEAR(sum, 1, 1e-12) << c.fc << " / " << c.n;
+    for (int i = 0; i < taps; ++i) ASSERT_NEAR(k[i], k[taps - 1 - i], 1e-15) << i;
+    EXPECT_LT(std::fabs(k[0]), 1e-15);
+    EXPECT_GT(k[int(c.n)], k[int(c.n) + 1]);
+  }
+}
+
+TEST(EffectDesign, HalfLengthsOfBothKinds) {
+  // n for the NEW low kernel at 48 kHz: 565 at 60 Hz, 384 at 88.3 Hz, 261 at 130 Hz.
+  const struct {
+    double lowSplit, expected;
+  } cases[] = {{60, 565}, {88.3, 384}, {130, 261}};
+  for (const auto& c : cases) {
+    // The centre tap of the spectrum's kernel sits at half; its first tap at half - n.
+    EffectRunner r(48000, {{22, c.lowSplit}});
+    r.silence(1);
+    LinearVXR_Program& p = r.program;
+    p.designLinearPhaseLowpass(p.f_low, c.expected, 0);
+    std::vector<double> taps(p.memAt(p.kt), p.memAt(p.kt) + int(2 * c.expected + 1));
+    p.designKernels(0, true, false);
+    // designKernels left the low kernel's taps in kt: the same length as asked above.
+    for (size_t i = 0; i < taps.size(); ++i) ASSERT_EQ(p.cell(p.kt + double(i)), taps[i]) << i;
+  }
+}
+
+// Runs a solo band over noise and compares it with the direct convolution of the input
+// with the kernel taps, centred on the latency.
+void expectBandIsDirectConvolution(double rate, double kind) {
+  SCOPED_TRACE(testing::Message() << rate << " Hz, kind " << kind);
+  EffectRunner r(rate, {{5, kind}, {24, 1}}, true);  // solo low: the output is l1
+  const Stereo in = noise(size_t(rate / 10), 0.5, 9);
+  const Stereo out = r.process(in);
+  LinearVXR_Program& p = r.program;
+  const double n = kind != 0 ? p.half : std::floor(std::fmin(0.008 * 88.3 / p.f_low, 0.015) * rate + 0.5);
+  p.designLinearPhaseLowpass(p.f_low, n, kind != 0 ? 4 : 0);
+  const double* k = p.memAt(p.kt);
+  const long latency = long(p.dlat), centre = long(n);
+  double worst = 0;
+  for (long t = latency + centre; t < long(in.size()); t += 7) {
+    double expectLeft = 0, expectRight = 0;
+    for (long j = -centre; j <= centre; ++j) {
+      const long src = t - latency - j;
+      if (src < 0 || src >= long(in.size())) continue;
+      expectLeft += k[j + centre] * in.left[size_t(src)];
+      expectRight += k[j + centre] * in.right[size_t(src)];
+    }
+    worst = std::fmax(worst, std::fabs(out.left[size_t(t)] - expectLeft));
+    worst = std::fmax(worst, std::fabs(out.right[size_t(t)] - expectRight));
+  }
+  EXPECT_LT(worst, 1e-12);
+}
+
+TEST(EffectDesign, TheSplitIsTheLinearConvolutionWithTheKernel) {
+  expectBandIsDirectConvolution(48000, 0);
+  expectBandIsDirectConvolution(48000, 1);
+  expectBandIsDirectConvolution(44100, 0);
+  expectBandIsDirectConvolution(144000, 0);  // a block of 384 frames
+}
+
+TEST(EffectDesign, MovingTheLowSplitRedesignsAtTheNextBlockAndKeepsState) {
+  EffectRunner r(48000);
+  r.process(noise(9600, 0.5, 10));
+  LinearVXR_Program& p = r.program;
+  const double* sdly = p.memAt(p.scr + p.sdly);
+  const double before[3] = {sdly[0], sdly[1], sdly[2]};
+  const double level = p.e0, state = p.lpa_l.z1;
+  r.set({{22, 100}});
+  r.emptyBlock();
+  // No frame ran: the block only redesigned.
+  EXPECT_EQ(p.f_low, 100);
+  EXPECT_NE(sdly[0], before[0]);
+  EXPECT_EQ(sdly[1], before[1]);
+  EXPECT_EQ(sdly[2], before[2]);
+  EXPECT_EQ(p.e0, level);
+  EXPECT_EQ(p.lpa_l.z1, state);
+}
+
+TEST(EffectDesign, ARedesignGivesTheSameKernelsAsAFreshDesign) {
+  // Program a moves its split settings step by step; program b starts at the end point.
+  const struct {
+    double kind, low, high;
+  } steps[] = {{0, 100, 2500}, {0, 100, 3100}, {1, 100, 3100}, {1, 70, 3100}, {0, 70, 3100}};
+  EffectRunner a(48000);
+  a.silence(256);
+  for (const auto& s : steps) {
+    a.set({{5, s.kind}, {22, s.low}, {23, s.high}});
+    a.silence(128);
+    EffectRunner b(48000, {{5, s.kind}, {22, s.low}, {23, s.high}});
+    b.silence(128);
+    for (double start : {layout::kLowSpectrum, layout::kHighSpectrum})
+      for (int i = 0; i < 65536; i += 3)
+        ASSERT_EQ(a.program.cell(start + i), b.program.cell(start + i))
+            << s.kind << " " << s.low << " " << s.high << " at " << i;
+    EXPECT_EQ(a.program.split_mode, s.kind);
+  }
+}
+
+TEST(EffectDesign, ANaNSplitSettingTakesTheLowerBoundAndRedesignsOnce) {
+  EffectRunner r(48000);
+  r.silence(256);
+  LinearVXR_Program& p = r.program;
+  r.set({{22, std::numeric_limits<double>::quiet_NaN()}});
+  r.silence(128);
+  EXPECT_EQ(p.f_low, 60);
+  // A redesign writes the design buffer: a mark there survives the blocks that follow.
+  p.cell(layout::kDesign) = 12345;
+  r.silence(512);
+  EXPECT_EQ(p.cell(layout::kDesign), 12345);
+}
+
+TEST(EffectDesign, DetectorPairsFormFourthOrderButterworthSplits) {
+  EffectRunner r(48000);
+  r.silence(1);
+  LinearVXR_Program& p = r.program;
+  // |H| of a section pair at f: low-pass and high-pass are both -6 dB at the split.
+  auto magnitude = [&](const linear_vxr::Biquad& a, const linear_vxr::Biquad& b, double f) {
+    const double w = 2 * M_PI * f / p.srate;
+    auto one = [&](const linear_vxr::Biquad& s) {
+      const std::complex<double> z = std::polar(1.0, -w);
+      return (s.b0 + s.b1 * z + s.b2 * z * z) / (1.0 + s.a1 * z + s.a2 * z * z);
+    };
+    return std::abs(one(a) * one(b));
+  };
+  EXPECT_NEAR(magnitude(p.lpa_l, p.lpb_l, 88.3), std::sqrt(0.5), 1e-9);
+  EXPECT_NEAR(magnitude(p.hpa_r, p.hpb_r, 88.3), std::sqrt(0.5), 1e-9);
+  EXPECT_NEAR(magnitude(p.mla_l, p.mlb_l, 2500), std::sqrt(0.5), 1e-9);
+  EXPECT_NEAR(magnitude(p.tha_r, p.thb_r, 2500), std::sqrt(0.5), 1e-9);
+  EXPECT_NEAR(magnitude(p.lpa_l, p.lpb_l, 880), 1e-4, 1e-5);  // -80 dB a decade up
+  EXPECT_NEAR(magnitude(p.kis_l, p.kih_l, 10000), std::pow(10, 4.0 / 20), 0.02);
+}
+
+}  // namespace
