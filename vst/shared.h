@@ -18,12 +18,9 @@
 #include <vector>
 
 #include "jsfx/effect_instance.h"
+#include "jsfx/gfx/gfx_context.h"
 #include "jsfx/program.h"
 #include "vst/snapshot.h"
-
-namespace jsfx {
-class GfxContext;
-}
 
 namespace jsfx::vst3 {
 
@@ -56,7 +53,7 @@ class Shared {
 
   // Members in order; destruction runs backwards: snapshots, then gfx, then the instance.
   EffectInstance instance;
-  std::shared_ptr<GfxContext> gfx;
+  GfxContext gfx;
   std::mutex mutex;
   std::atomic<uint8_t> rateChangeInit{0};
   std::atomic<double> latency{0.0};
