@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effect/linear_vxr_program.h"
+#include "effect/local_slots.h"
 #include "effect/memory_layout.h"
 #include "jsfx/builtins/fft.h"
 #include "jsfx/builtins/fft_tables.h"
@@ -11,16 +12,13 @@
 using linear_vxr::clampTo;
 using linear_vxr::finiteOrZero;
 namespace layout = linear_vxr::layout;
+namespace slot = linear_vxr::slot;
 
 namespace {
 
 constexpr double kLn2 = 0.6931471805599453;
 constexpr double kPi = 3.141592653589793;
 
-// Slots of the user functions' locals that the design keeps between calls: the tap count
-// whose Blackman window each cache region holds.
-constexpr int kLowWindowTapsSlot = 0;
-constexpr int kHighWindowTapsSlot = 1;
 
 }  // namespace
 
@@ -31,16 +29,23 @@ void LinearVXR_Program::designCrossover(double kind) { designKernels(kind, true,
 void LinearVXR_Program::designKernels(double kind, bool low, bool high) {
   const bool old = linear_vxr::truth(kind);
   const double shape = old ? 4 : 0;
+  const bool partitioned = userLocals[slot::kPartitioned] != 0;
   if (low) {
     const double n = old ? half
                          : std::floor(std::fmin(0.008 * 88.3 / f_low, 0.015) * srate + 0.5);
-    designLinearPhaseLowpass(f_low, n, shape, layout::kLowWindowCache, kLowWindowTapsSlot);
-    kernelToSpectrum(h1s, n);
+    designLinearPhaseLowpass(f_low, n, shape, layout::kLowWindowCache, slot::kLowWindowTaps);
+    if (partitioned)
+      kernelToPartitions(h1s, n, slot::kLowFirst, slot::kLowLast);
+    else
+      kernelToSpectrum(h1s, n);
   }
   if (high) {
     const double n = std::floor(srate * (old ? 0.002 : 0.001) + 0.5);
-    designLinearPhaseLowpass(f_high, n, shape, layout::kHighWindowCache, kHighWindowTapsSlot);
-    kernelToSpectrum(h2s, n);
+    designLinearPhaseLowpass(f_high, n, shape, layout::kHighWindowCache, slot::kHighWindowTaps);
+    if (partitioned)
+      kernelToPartitions(h2s, n, slot::kHighFirst, slot::kHighLast);
+    else
+      kernelToSpectrum(h2s, n);
   }
   split_mode = kind;
 }

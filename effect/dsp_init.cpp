@@ -120,6 +120,7 @@ void LinearVXR_Program::sectionInit() {
 
   // 9. Silent buffers and rings.
   clearSignalBuffers();
+  choosePartitionedSplit();
   pos = xw = gw = 0;
   ag_fi = ag_fo = ag_cnt = 0;
 

@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "effect/linear_vxr_program.h"
+#include "effect/local_slots.h"
 #include "effect/memory_layout.h"
+#include "effect/stereo_biquad.h"
 #include "jsfx/builtins/fft.h"
 
 using linear_vxr::finiteOrZero;
@@ -105,21 +107,22 @@ void LinearVXR_Program::sectionSample() {
   const double dlyR = dry[2 * dryRead + 1];
   xw = dryRead;
 
-  // 5. Detector split: low, above the low split, mid and top.
-  const double loL = biquadProcess(lpb_l, biquadProcess(lpa_l, xL));
-  const double loR = biquadProcess(lpb_r, biquadProcess(lpa_r, xR));
-  const double hiL = biquadProcess(hpb_l, biquadProcess(hpa_l, xL));
-  const double hiR = biquadProcess(hpb_r, biquadProcess(hpa_r, xR));
-  const double miL = biquadProcess(mlb_l, biquadProcess(mla_l, hiL));
-  const double miR = biquadProcess(mlb_r, biquadProcess(mla_r, hiR));
-  const double toL = biquadProcess(thb_l, biquadProcess(tha_l, hiL));
-  const double toR = biquadProcess(thb_r, biquadProcess(tha_r, hiR));
+  // 5. Detector split: low, above the low split, mid and top; left and right side by side.
+    using linear_vxr::stereoBiquad;
+  const __m128d x = _mm_set_pd(xR, xL);
+  const __m128d lo = stereoBiquad(lpb_l, lpb_r, stereoBiquad(lpa_l, lpa_r, x));
+  const __m128d hi = stereoBiquad(hpb_l, hpb_r, stereoBiquad(hpa_l, hpa_r, x));
+  const __m128d mi = stereoBiquad(mlb_l, mlb_r, stereoBiquad(mla_l, mla_r, hi));
+  const __m128d to = stereoBiquad(thb_l, thb_r, stereoBiquad(tha_l, tha_r, hi));
 
   // 6. Smoothed mean square of each band.
   const double a = arms;
-  const double p0 = finiteOrZero(s0 + a * ((loL * loL + loR * loR) / 2 - s0));
-  const double p1 = finiteOrZero(s1 + a * ((miL * miL + miR * miR) / 2 - s1));
-  const double p2 = finiteOrZero(s2 + a * ((toL * toL + toR * toR) / 2 - s2));
+  const __m128d lo2 = _mm_mul_pd(lo, lo), mi2 = _mm_mul_pd(mi, mi), to2 = _mm_mul_pd(to, to);
+  using linear_vxr::lane0;
+  using linear_vxr::lane1;
+  const double p0 = finiteOrZero(s0 + a * ((lane0(lo2) + lane1(lo2)) / 2 - s0));
+  const double p1 = finiteOrZero(s1 + a * ((lane0(mi2) + lane1(mi2)) / 2 - s1));
+  const double p2 = finiteOrZero(s2 + a * ((lane0(to2) + lane1(to2)) / 2 - s2));
   s0 = p0;
   s1 = p1;
   s2 = p2;
@@ -146,8 +149,10 @@ void LinearVXR_Program::sectionSample() {
   double gain[3];
   for (int b = 0; b < 3; ++b) {
     // The gain computer (bandGainFromTable on the curves in force), inlined.
-    const double up = std::fmin(std::fmax(0.0, curve[11 + b] - level[b]) * curve[17 + b], boost);
-    const double down = std::fmax(0.0, level[b] - curve[14 + b]) * curve[20 + b];
+    const double below = curve[11 + b] - level[b], above = level[b] - curve[14 + b];
+    const double lift = (below > 0 ? below : 0) * curve[17 + b];
+    const double up = lift < boost ? lift : boost;
+    const double down = (above > 0 ? above : 0) * curve[20 + b];
     double* const lane = lanes + b * layout::kGainLaneLength;
     lane[gainWrite] = finiteOrZero(up - down + curve[b]);
     int32_t read = gainWrite - jsfx::toIntSaturated(delay[b]);
@@ -200,7 +205,10 @@ void LinearVXR_Program::sectionSample() {
 
   // 17. The next frame; a full block runs the convolution.
   if (p + 1 >= blockLength) {
-    fftConvolveBlock();
+    if (userLocals[linear_vxr::slot::kPartitioned] != 0)
+      partitionedConvolveBlock();
+    else
+      fftConvolveBlock();
     pos = 0;
   } else {
     pos = p + 1;

@@ -87,6 +87,11 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void updateBandCurves();
   void updateSoloMute();
   void fftConvolveBlock();
+  // The partitioned form of the block step, for blocks of a power of two (see
+  // dsp_partitioned.cpp); chosen by @init from the sizes.
+  void choosePartitionedSplit();
+  void kernelToPartitions(double dest, double n, int firstSlot, int lastSlot);
+  void partitionedConvolveBlock();
 
   // ---- slider mapping and parameter table ----
   void applySliders();
