@@ -67,10 +67,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void designCrossover(double kind);
   void designKernels(double kind, bool low, bool high);
   void designLinearPhaseLowpass(double fc, double n, double shape);
-  // The same, keeping the window of the last tap count at windowCache (tap count in the
-  // local slot windowSlot) so that a redesign with the same length skips the cosines.
-  void designLinearPhaseLowpass(double fc, double n, double shape, double windowCache,
-                                int windowSlot);
+  const double* blackmanWindow(double taps);
   void kernelToSpectrum(double dest, double n);
   void designDetectorSplit();
   void designLowpass(Biquad& o, double f, double q);

@@ -4,8 +4,6 @@
 namespace linear_vxr {
 namespace slot {
 
-constexpr int kLowWindowTaps = 0;   // tap count of the cached low-kernel window
-constexpr int kHighWindowTaps = 1;  // tap count of the cached high-kernel window
 constexpr int kPartitioned = 2;     // 1 when the split runs as a partitioned convolution
 constexpr int kPartitionCount = 3;  // partitions of blk taps that cover 2 x half + 1 taps
 constexpr int kRingPosition = 4;    // spectrum ring slot of the newest input block
