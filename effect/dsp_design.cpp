@@ -193,6 +193,45 @@ double LinearVXR_Program::biquadProcess(Biquad& o, double x) {
   return y;
 }
 
+// ---- the four-lane groups ----
+
+namespace {
+using Object = linear_vxr::Biquad linear_vxr::Variables::*;
+using V = linear_vxr::Variables;
+// The filter object in each lane of each group, in group order (see filter_bank.h).
+constexpr Object kGroupLanes[linear_vxr::kGroups][4] = {
+    {&V::lpa_l, &V::lpa_r, &V::hpa_l, &V::hpa_r}, {&V::lpb_l, &V::lpb_r, &V::hpb_l, &V::hpb_r},
+    {&V::mla_l, &V::mla_r, &V::tha_l, &V::tha_r}, {&V::mlb_l, &V::mlb_r, &V::thb_l, &V::thb_r},
+    {&V::kis_l, &V::kis_r, &V::kos_l, &V::kos_r}, {&V::kih_l, &V::kih_r, &V::koh_l, &V::koh_r}};
+}  // namespace
+
+void LinearVXR_Program::packFilterBank() {
+  linear_vxr::BiquadGroup* bank = filterBank();
+  for (int g = 0; g < linear_vxr::kGroups; ++g) {
+    for (int lane = 0; lane < 4; ++lane) {
+      const Biquad& o = this->*kGroupLanes[g][lane];
+      bank[g].b0[lane] = o.b0;
+      bank[g].b1[lane] = o.b1;
+      bank[g].b2[lane] = o.b2;
+      bank[g].a1[lane] = o.a1;
+      bank[g].a2[lane] = o.a2;
+      bank[g].z1[lane] = o.z1;
+      bank[g].z2[lane] = o.z2;
+    }
+  }
+}
+
+void LinearVXR_Program::unpackFilterStates() {
+  const linear_vxr::BiquadGroup* bank = filterBank();
+  for (int g = 0; g < linear_vxr::kGroups; ++g) {
+    for (int lane = 0; lane < 4; ++lane) {
+      Biquad& o = this->*kGroupLanes[g][lane];
+      o.z1 = bank[g].z1[lane];
+      o.z2 = bank[g].z2[lane];
+    }
+  }
+}
+
 // ---- gain delays and redesign ----
 
 void LinearVXR_Program::updateGainDelays() {
@@ -217,6 +256,7 @@ void LinearVXR_Program::redesignSplitIfChanged() {
   f_low = wantLow;
   f_high = wantHigh;
   designDetectorSplit();
+  packFilterBank();
   updateGainDelays();
   designKernels(want_split, low, high);
   split_mode = want_split;

@@ -9,7 +9,7 @@
 #include "effect/linear_vxr_program.h"
 #include "effect/local_slots.h"
 #include "effect/memory_layout.h"
-#include "effect/stereo_biquad.h"
+#include "effect/filter_bank.h"
 #include "jsfx/builtins/fft.h"
 
 using linear_vxr::finiteOrZero;
@@ -107,22 +107,13 @@ void LinearVXR_Program::sectionSample() {
   const double dlyR = dry[2 * dryRead + 1];
   xw = dryRead;
 
-  // 5. Detector split: low, above the low split, mid and top; left and right side by side.
-    using linear_vxr::stereoBiquad;
-  const __m128d x = _mm_set_pd(xR, xL);
-  const __m128d lo = stereoBiquad(lpb_l, lpb_r, stereoBiquad(lpa_l, lpa_r, x));
-  const __m128d hi = stereoBiquad(hpb_l, hpb_r, stereoBiquad(hpa_l, hpa_r, x));
-  const __m128d mi = stereoBiquad(mlb_l, mlb_r, stereoBiquad(mla_l, mla_r, hi));
-  const __m128d to = stereoBiquad(thb_l, thb_r, stereoBiquad(tha_l, tha_r, hi));
-
-  // 6. Smoothed mean square of each band.
+  // 5.-6. Detector split (low, above the low split, mid, top) and the smoothed mean square
+  // of each band.
+  const linear_vxr::DetectorSums sums = linear_vxr::runDetectors(filterBank(), xL, xR);
   const double a = arms;
-  const __m128d lo2 = _mm_mul_pd(lo, lo), mi2 = _mm_mul_pd(mi, mi), to2 = _mm_mul_pd(to, to);
-  using linear_vxr::lane0;
-  using linear_vxr::lane1;
-  const double p0 = finiteOrZero(s0 + a * ((lane0(lo2) + lane1(lo2)) / 2 - s0));
-  const double p1 = finiteOrZero(s1 + a * ((lane0(mi2) + lane1(mi2)) / 2 - s1));
-  const double p2 = finiteOrZero(s2 + a * ((lane0(to2) + lane1(to2)) / 2 - s2));
+  const double p0 = finiteOrZero(s0 + a * (sums.low / 2 - s0));
+  const double p1 = finiteOrZero(s1 + a * (sums.mid / 2 - s1));
+  const double p2 = finiteOrZero(s2 + a * (sums.top / 2 - s2));
   s0 = p0;
   s1 = p1;
   s2 = p2;
@@ -237,6 +228,7 @@ void LinearVXR_Program::fftConvolveBlock() {
 // ---- per block ----
 
 void LinearVXR_Program::sectionBlock() {
+  unpackFilterStates();
   applySliders();
   checkLoudnessSettings();
   redesignSplitIfChanged();

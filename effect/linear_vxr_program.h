@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "effect/arithmetic.h"
+#include "effect/filter_bank.h"
 #include "effect/variables.h"
 #include "jsfx/program.h"
 
@@ -76,6 +77,14 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   static double biquadProcess(Biquad& o, double x);
   static void biquadReset(Biquad& o) { o.z1 = o.z2 = 0.0; }
   void updateGainDelays();
+  // The four-lane groups that run the detector and weighting sections (filter_bank.h):
+  // packFilterBank copies designs and states of the filter objects into them,
+  // unpackFilterStates copies the running states back into the objects.
+  linear_vxr::BiquadGroup* filterBank() {
+    return reinterpret_cast<linear_vxr::BiquadGroup*>(ram + int32_t(0xd0000));  // layout::kFilterBank
+  }
+  void packFilterBank();
+  void unpackFilterStates();
   void redesignSplitIfChanged();
 
   // ---- signal path and gain computer ----

@@ -7,7 +7,7 @@
 
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
-#include "effect/stereo_biquad.h"
+#include "effect/filter_bank.h"
 #include "jsfx/builtins/core.h"
 
 using linear_vxr::finiteOrZero;
@@ -125,15 +125,11 @@ void LinearVXR_Program::checkLoudnessSettings() {
 
 void LinearVXR_Program::loudnessSample(double dryL, double dryR, double* outL, double* outR,
                                        const double* ringDb) {
-    using linear_vxr::stereoBiquad;
   const double gainIn = ing;
-  const __m128d dry = _mm_set_pd(dryR / gainIn, dryL / gainIn);
-  const __m128d in = stereoBiquad(kih_l, kih_r, stereoBiquad(kis_l, kis_r, dry));
-  const __m128d out = _mm_set_pd(*outR, *outL);
-  const __m128d weighted = stereoBiquad(koh_l, koh_r, stereoBiquad(kos_l, kos_r, out));
-  const __m128d in2 = _mm_mul_pd(in, in), out2 = _mm_mul_pd(weighted, weighted);
-  ag_fi = finiteOrZero(ag_fi + linear_vxr::lane0(in2) + linear_vxr::lane1(in2));
-  ag_fo = finiteOrZero(ag_fo + linear_vxr::lane0(out2) + linear_vxr::lane1(out2));
+  double weighted[4];
+  linear_vxr::runWeighting(filterBank(), dryL / gainIn, dryR / gainIn, *outL, *outR, weighted);
+  ag_fi = finiteOrZero(ag_fi + weighted[0] * weighted[0] + weighted[1] * weighted[1]);
+  ag_fo = finiteOrZero(ag_fo + weighted[2] * weighted[2] + weighted[3] * weighted[3]);
   ag_cnt = ag_cnt + 1;
   ag_s0 = finiteOrZero(ag_s0 + s0);
   ag_s1 = finiteOrZero(ag_s1 + s1);

@@ -18,6 +18,7 @@ constexpr double kDryRing = 0xa0000;       // dry delay ring, L and R interleave
 constexpr double kTaps = 0xb0000;          // kernel taps while a kernel is designed
 constexpr double kGainRings = 0xc0000;     // three gain delay lanes
 constexpr int kGainLaneLength = 0x4000;
+constexpr double kFilterBank = 0xd0000;    // the four-lane biquad groups (filter_bank.h)
 
 // The per-band region: three values per entry (low, mid, high).
 constexpr double kBandRegion = 1000000;
