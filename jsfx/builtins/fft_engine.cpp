@@ -12,36 +12,27 @@ namespace {
 
 bool isTransformSize(int32_t n) { return n >= 2 && n <= kFftMaxSize && (n & (n - 1)) == 0; }
 
-// e^(-2 pi i k / n) = (cos, -sin) for 1 <= k < n/4, read from the size-n table (or, for the
-// sizes below the smallest table, from the 16-point table at the same angle).
-struct Twiddle {
-  double re, im;
+// The factors e^(2 pi i k / n), 1 <= k < n/4, come from the size-n table, or for the sizes
+// below the smallest table from the 16-point table at the same angles.
+struct RealFactors {
+  const double* table;
+  int32_t stride;
 };
-Twiddle forwardTwiddle(int32_t n, int32_t k) {
+RealFactors realFactors(int32_t n) {
   const int32_t tableSize = n < 16 ? 16 : n;
-  const double* t = fftTwiddles() + 2 * (fftTwiddleOffset(tableSize) + k * (tableSize / n));
-  return {t[0], -t[1]};
+  return {fftTwiddles() + 2 * fftTwiddleOffset(tableSize), tableSize / n};
 }
 
-// Turns the half-size complex spectrum Z (scrambled) into the packed real spectrum 2X.
-void realForwardSplit(double* x, int32_t n) {
+// Half-size complex spectrum Z (scrambled) to the packed real spectrum 2X: pair 0 becomes
+// (2 X[0], 2 X[n/2]) and bin n/4 is 2 conj(Z[n/4]).
+void realForwardSplit(const FftKernels& kernels, double* x, int32_t n) {
   const int32_t half = n / 2;
   const int32_t* perm = fftPermuteTable(half);
   const double zr = x[0], zi = x[1];
   x[0] = 2 * (zr + zi);
   x[1] = 2 * (zr - zi);
-  for (int32_t k = 1; k < half / 2; ++k) {
-    double* pk = x + 2 * perm[k];
-    double* pm = x + 2 * perm[half - k];
-    const double er = pk[0] + pm[0], ei = pk[1] - pm[1];  // Z[k] + conj(Z[half - k])
-    const double orr = pk[0] - pm[0], oi = pk[1] + pm[1];  // Z[k] - conj(Z[half - k])
-    const Twiddle w = forwardTwiddle(n, k);
-    const double wr = w.re * orr - w.im * oi, wi = w.re * oi + w.im * orr;  // W O
-    pk[0] = er + wi;  // E - i W O
-    pk[1] = ei - wr;
-    pm[0] = er - wi;  // conj(E + i W O)
-    pm[1] = -(ei + wr);
-  }
+  const RealFactors f = realFactors(n);
+  kernels.realForwardPairs(x, half, perm, f.table, f.stride);
   if (half >= 2) {
     double* q = x + 2 * perm[half / 2];
     q[0] = 2 * q[0];
@@ -50,24 +41,14 @@ void realForwardSplit(double* x, int32_t n) {
 }
 
 // The reverse step: packed real spectrum X to the half-size complex spectrum (scrambled).
-void realInverseSplit(double* x, int32_t n) {
+void realInverseSplit(const FftKernels& kernels, double* x, int32_t n) {
   const int32_t half = n / 2;
   const int32_t* perm = fftPermuteTable(half);
   const double dc = x[0], nyquist = x[1];
   x[0] = dc + nyquist;
   x[1] = dc - nyquist;
-  for (int32_t k = 1; k < half / 2; ++k) {
-    double* pk = x + 2 * perm[k];
-    double* pm = x + 2 * perm[half - k];
-    const double er = pk[0] + pm[0], ei = pk[1] - pm[1];
-    const double orr = pk[0] - pm[0], oi = pk[1] + pm[1];
-    const Twiddle w = forwardTwiddle(n, k);  // conj(W) = (w.re, -w.im)
-    const double wr = w.re * orr + w.im * oi, wi = w.re * oi - w.im * orr;  // conj(W) O
-    pk[0] = er - wi;  // E + i conj(W) O
-    pk[1] = ei + wr;
-    pm[0] = er + wi;  // conj(E - i conj(W) O)
-    pm[1] = -(ei - wr);
-  }
+  const RealFactors f = realFactors(n);
+  kernels.realInversePairs(x, half, perm, f.table, f.stride);
   if (half >= 2) {
     double* q = x + 2 * perm[half / 2];
     q[0] = 2 * q[0];
@@ -136,16 +117,20 @@ void fftComplex(double* data, int32_t n, bool inverse) {
   (inverse ? k.inverse : k.forward)(data, n, fftTwiddles());
 }
 
+void fftRealWith(const FftKernels& kernels, double* data, int32_t n, bool inverse) {
+  if (inverse) {
+    realInverseSplit(kernels, data, n);
+    kernels.inverse(data, n / 2, fftTwiddles());
+  } else {
+    kernels.forward(data, n / 2, fftTwiddles());
+    realForwardSplit(kernels, data, n);
+  }
+}
+
 void fftReal(double* data, int32_t n, bool inverse) {
   if (!isTransformSize(n)) return;
   fftInitTables();
-  if (inverse) {
-    realInverseSplit(data, n);
-    fftComplex(data, n / 2, true);
-  } else {
-    fftComplex(data, n / 2, false);
-    realForwardSplit(data, n);
-  }
+  fftRealWith(fftKernels(), data, n, inverse);
 }
 
 void fftApply(int32_t sizeExponent, double* data, int32_t mode) {

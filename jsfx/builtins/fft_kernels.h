@@ -13,6 +13,15 @@ struct FftKernels {
   // 2..32768 (the caller checks); twiddles is fftTwiddles().
   void (*forward)(double* data, int32_t n, const double* twiddles);
   void (*inverse)(double* data, int32_t n, const double* twiddles);
+  // The pairs k = 1 .. half/2 - 1 of the step between a real transform of n = 2 half doubles
+  // and its half-size complex transform: for each k the values at positions perm[k] and
+  // perm[half - k] (perm is perm(half)) combine with the factor e^(2 pi i k / n), found at
+  // complex entry k * stride of twiddles. Forward turns the complex spectrum into the packed
+  // real one, inverse goes back.
+  void (*realForwardPairs)(double* data, int32_t half, const int32_t* perm, const double* twiddles,
+                           int32_t stride);
+  void (*realInversePairs)(double* data, int32_t half, const int32_t* perm, const double* twiddles,
+                           int32_t stride);
   // Complex products over n complex values, n >= 0.
   void (*multiplyInPlace)(double* a, const double* b, int32_t n);
   void (*multiply)(double* c, const double* a, const double* b, int32_t n);
@@ -28,5 +37,8 @@ bool fftCpuHasAvx2();
 
 // The set every transform uses, chosen once per process.
 const FftKernels& fftKernels();
+
+// fftReal on a given kernel set (n a power of two 2..32768, tables built).
+void fftRealWith(const FftKernels& kernels, double* data, int32_t n, bool inverse);
 
 }  // namespace jsfx

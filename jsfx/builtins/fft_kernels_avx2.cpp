@@ -46,11 +46,14 @@ inline __m256d cmulConj(__m256d z, __m256d t) {
                             _mm256_mul_pd(_mm256_permute_pd(z, 5), _mm256_permute_pd(t, 15)));
 }
 
+inline __m128d conj1(__m128d z) { return _mm_xor_pd(z, _mm_set_pd(-0.0, 0.0)); }
+
 #include "jsfx/builtins/fft_split_radix.h"
 
 }  // namespace
 
 const FftKernels kFftAvx2Kernels = {"avx2",         forwardTransform, inverseTransform,
+                                    realForwardPairsKernel, realInversePairsKernel,
                                     multiplyInPlaceKernel, multiplyKernel, multiplyAddKernel};
 
 }  // namespace jsfx

@@ -35,11 +35,14 @@ inline __m128d cmulConj(__m128d z, __m128d t) {
   return _mm_add_pd(_mm_mul_pd(z, re), _mm_xor_pd(_mm_mul_pd(swapParts(z), im), signOfImag()));
 }
 
+inline __m128d conj1(__m128d z) { return _mm_xor_pd(z, signOfImag()); }
+
 #include "jsfx/builtins/fft_split_radix.h"
 
 }  // namespace
 
 const FftKernels kFftSse2Kernels = {"sse2",         forwardTransform, inverseTransform,
+                                    realForwardPairsKernel, realInversePairsKernel,
                                     multiplyInPlaceKernel, multiplyKernel, multiplyAddKernel};
 
 }  // namespace jsfx

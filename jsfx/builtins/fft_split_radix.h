@@ -1,7 +1,8 @@
 // Split-radix transform and complex-product kernels, written once for every instruction set.
 // Included only by the kernel source files, inside an anonymous namespace, after they define
 // for __m128d (one complex value) and for their Pack type (kPackComplex values):
-//   load1 / loadPack, store, add, sub, mulI (i z), cmul (z t), cmulConj (z conj(t)).
+//   load1 / loadPack, store, add, sub, mulI (i z), cmul (z t), cmulConj (z conj(t)),
+// and conj1 for __m128d.
 // No header with inline functions of external linkage may be included after the target flags
 // change, so this body uses nothing but those operations.
 
@@ -218,6 +219,37 @@ void runSize(double* x, int32_t n, const double* tw) {
 
 void forwardTransform(double* x, int32_t n, const double* tw) { runSize<Forward>(x, n, tw); }
 void inverseTransform(double* x, int32_t n, const double* tw) { runSize<Inverse>(x, n, tw); }
+
+// ---- the split between a real transform and its half-size complex transform ----
+
+// With Z the half-size spectrum, E = Z[k] + conj(Z[half - k]), O = Z[k] - conj(Z[half - k]),
+// W = e^(-2 pi i k / n): bin k becomes E - i W O and bin half - k becomes conj(E + i W O).
+void realForwardPairsKernel(double* x, int32_t half, const int32_t* perm, const double* tw,
+                            int32_t stride) {
+  for (int32_t k = 1; k < half / 2; ++k) {
+    double* pk = x + 2 * perm[k];
+    double* pm = x + 2 * perm[half - k];
+    const __m128d zk = load1(pk), zm = conj1(load1(pm));
+    const __m128d e = add(zk, zm), o = sub(zk, zm);
+    const __m128d iwo = mulI(cmulConj(o, load1(tw + 2 * k * stride)));
+    store(pk, sub(e, iwo));
+    store(pm, conj1(add(e, iwo)));
+  }
+}
+
+// The reverse: bin k becomes E + i conj(W) O and bin half - k becomes conj(E - i conj(W) O).
+void realInversePairsKernel(double* x, int32_t half, const int32_t* perm, const double* tw,
+                            int32_t stride) {
+  for (int32_t k = 1; k < half / 2; ++k) {
+    double* pk = x + 2 * perm[k];
+    double* pm = x + 2 * perm[half - k];
+    const __m128d xk = load1(pk), xm = conj1(load1(pm));
+    const __m128d e = add(xk, xm), o = sub(xk, xm);
+    const __m128d iwo = mulI(cmul(o, load1(tw + 2 * k * stride)));
+    store(pk, add(e, iwo));
+    store(pm, conj1(sub(e, iwo)));
+  }
+}
 
 // ---- complex products, kPackComplex values per step and a tail of single values ----
 

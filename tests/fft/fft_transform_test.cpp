@@ -89,6 +89,64 @@ TEST_P(KernelTransform, ProductsCoverEveryValueIncludingAnOddTail) {
   }
 }
 
+// Real transforms: the split step around a half-size complex transform.
+TEST_P(KernelTransform, RealForwardGivesTwiceThePackedDft) {
+  for (int32_t n : fft_test::allSizes(2)) {
+    const std::vector<double> input = fft_test::randomDoubles(n, uint32_t(n) + 21);
+    std::vector<double> asComplex(2 * n);
+    for (int32_t j = 0; j < n; ++j) asComplex[2 * j] = input[j];
+    const fft_test::NaiveDft dft(asComplex.data(), n, -1);
+    std::vector<double> x = input;
+    jsfx::fftRealWith(k(), x.data(), n, false);
+    const int32_t half = n / 2;
+    const int32_t* perm = jsfx::fftPermuteTable(half);
+    const double tol = 2 * fft_test::tolerance(n);
+    EXPECT_NEAR(x[0], 2 * double(dft.bin(0).real()), tol) << "n = " << n;
+    EXPECT_NEAR(x[1], 2 * double(dft.bin(half).real()), tol) << "n = " << n;
+    double worst = 0;
+    for (int32_t bin : fft_test::binsToCheck(half)) {
+      if (bin == 0) continue;
+      worst = std::max(worst, distance(&x[2 * perm[bin]], 2.0L * dft.bin(bin)));
+    }
+    EXPECT_LT(worst, tol) << "n = " << n;
+  }
+}
+
+TEST_P(KernelTransform, RealInverseAfterForwardScalesByTwiceN) {
+  for (int32_t n : fft_test::allSizes(2)) {
+    const std::vector<double> input = fft_test::randomDoubles(n, uint32_t(n) + 31);
+    std::vector<double> x = input;
+    jsfx::fftRealWith(k(), x.data(), n, false);
+    jsfx::fftRealWith(k(), x.data(), n, true);
+    double worst = 0;
+    for (int32_t i = 0; i < n; ++i) worst = std::max(worst, std::fabs(x[i] / (2.0 * n) - input[i]));
+    EXPECT_LT(worst, 1e-15 * std::log2(double(n) + 1) * 4) << "n = " << n;
+  }
+}
+
+TEST_P(KernelTransform, RealInverseOfPackedSpectrumIsHermitianSum) {
+  const int32_t n = 64, half = n / 2;
+  const std::vector<double> spectrum = fft_test::randomDoubles(n, 41);  // natural order pairs
+  const int32_t* perm = jsfx::fftPermuteTable(half);
+  std::vector<double> x(n);
+  x[0] = spectrum[0];
+  x[1] = spectrum[1];
+  for (int32_t k = 1; k < half; ++k) {
+    x[2 * perm[k]] = spectrum[2 * k];
+    x[2 * perm[k] + 1] = spectrum[2 * k + 1];
+  }
+  jsfx::fftRealWith(k(), x.data(), n, true);
+  const long double pi = 3.14159265358979323846264338327950288L;
+  for (int32_t j = 0; j < n; ++j) {
+    long double y = spectrum[0] + (j % 2 ? -1 : 1) * (long double)spectrum[1];
+    for (int32_t k = 1; k < half; ++k) {
+      const long double angle = 2 * pi * j * k / n;
+      y += 2 * (spectrum[2 * k] * cosl(angle) - spectrum[2 * k + 1] * sinl(angle));
+    }
+    EXPECT_NEAR(x[j], double(y), 1e-12) << "j = " << j;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllKernels, KernelTransform, ::testing::ValuesIn(fft_test::availableKernels()),
                          [](const auto& info) { return info.param.name; });
 
@@ -108,64 +166,6 @@ TEST(KernelChoice, SetsAgreeWithinRounding) {
 
 TEST(KernelChoice, ActiveSetFollowsTheProcessor) {
   EXPECT_EQ(&jsfx::fftKernels(), jsfx::fftCpuHasAvx2() ? &jsfx::kFftAvx2Kernels : &jsfx::kFftSse2Kernels);
-}
-
-// Real transforms through the engine entry (which uses the active kernel set).
-TEST(RealTransform, ForwardGivesTwiceThePackedDft) {
-  for (int32_t n : fft_test::allSizes(2)) {
-    const std::vector<double> input = fft_test::randomDoubles(n, uint32_t(n) + 21);
-    std::vector<double> asComplex(2 * n);
-    for (int32_t j = 0; j < n; ++j) asComplex[2 * j] = input[j];
-    const fft_test::NaiveDft dft(asComplex.data(), n, -1);
-    std::vector<double> x = input;
-    jsfx::fftReal(x.data(), n, false);
-    const int32_t half = n / 2;
-    const int32_t* perm = jsfx::fftPermuteTable(half);
-    const double tol = 2 * fft_test::tolerance(n);
-    EXPECT_NEAR(x[0], 2 * double(dft.bin(0).real()), tol) << "n = " << n;
-    EXPECT_NEAR(x[1], 2 * double(dft.bin(half).real()), tol) << "n = " << n;
-    double worst = 0;
-    for (int32_t bin : fft_test::binsToCheck(half)) {
-      if (bin == 0) continue;
-      worst = std::max(worst, distance(&x[2 * perm[bin]], 2.0L * dft.bin(bin)));
-    }
-    EXPECT_LT(worst, tol) << "n = " << n;
-  }
-}
-
-TEST(RealTransform, InverseAfterForwardScalesByTwiceN) {
-  for (int32_t n : fft_test::allSizes(2)) {
-    const std::vector<double> input = fft_test::randomDoubles(n, uint32_t(n) + 31);
-    std::vector<double> x = input;
-    jsfx::fftReal(x.data(), n, false);
-    jsfx::fftReal(x.data(), n, true);
-    double worst = 0;
-    for (int32_t i = 0; i < n; ++i) worst = std::max(worst, std::fabs(x[i] / (2.0 * n) - input[i]));
-    EXPECT_LT(worst, 1e-15 * std::log2(double(n) + 1) * 4) << "n = " << n;
-  }
-}
-
-TEST(RealTransform, InverseOfPackedSpectrumIsHermitianSum) {
-  const int32_t n = 64, half = n / 2;
-  const std::vector<double> spectrum = fft_test::randomDoubles(n, 41);  // natural order pairs
-  const int32_t* perm = jsfx::fftPermuteTable(half);
-  std::vector<double> x(n);
-  x[0] = spectrum[0];
-  x[1] = spectrum[1];
-  for (int32_t k = 1; k < half; ++k) {
-    x[2 * perm[k]] = spectrum[2 * k];
-    x[2 * perm[k] + 1] = spectrum[2 * k + 1];
-  }
-  jsfx::fftReal(x.data(), n, true);
-  const long double pi = 3.14159265358979323846264338327950288L;
-  for (int32_t j = 0; j < n; ++j) {
-    long double y = spectrum[0] + (j % 2 ? -1 : 1) * (long double)spectrum[1];
-    for (int32_t k = 1; k < half; ++k) {
-      const long double angle = 2 * pi * j * k / n;
-      y += 2 * (spectrum[2 * k] * cosl(angle) - spectrum[2 * k + 1] * sinl(angle));
-    }
-    EXPECT_NEAR(x[j], double(y), 1e-12) << "j = " << j;
-  }
 }
 
 TEST(ComplexEntry, RejectsSizesThatAreNotPowersOfTwo) {
