@@ -3,6 +3,7 @@
 #include "test_definition.h"
 
 #include <atomic>
+#include <cstdlib>
 
 #include "demo_midi_program.h"
 #include "vst/plugin_definition.h"
@@ -10,9 +11,18 @@
 namespace testing_vst {
 namespace {
 std::atomic<const jsfx::EffectDescriptor*> current{nullptr};
-}
+std::atomic<ProgramFactory> currentFactory{nullptr};
+
+// The tests write no gmem or preset files into the user's folders unless a test asks.
+const bool hermetic = [] {
+  setenv("JSFX_GMEM_DIR", "", 0);
+  setenv("HALVIK_PRESETS_DIR", "", 0);
+  return true;
+}();
+}  // namespace
 
 void useDescriptor(const jsfx::EffectDescriptor* d) { current = d; }
+void useProgramFactory(ProgramFactory factory) { currentFactory = factory; }
 
 const jsfx::EffectDescriptor& currentDescriptor() {
   const jsfx::EffectDescriptor* d = current.load();
@@ -24,7 +34,10 @@ const jsfx::EffectDescriptor& currentDescriptor() {
 namespace jsfx::vst3 {
 namespace {
 // The MIDI demo echoes MIDI and applies the gain; with a MIDI-less record it is the gain alone.
-std::unique_ptr<Program> createProgram() { return std::make_unique<demo::DemoMidi_Program>(); }
+std::unique_ptr<Program> createProgram() {
+  if (testing_vst::ProgramFactory f = testing_vst::currentFactory.load()) return f();
+  return std::make_unique<demo::DemoMidi_Program>();
+}
 }  // namespace
 
 const PluginDefinition& pluginDefinition() {
