@@ -196,10 +196,13 @@ int main(int argc, char** argv) {
     std::printf("\n");
     printLevels("peak in", measureLevels(input), true);
     printLevels("rms in", measureLevels(input), false);
-    printLevels("peak out", measureLevels(result.output), true);
-    printLevels("rms out", measureLevels(result.output), false);
+    const Levels out = measureLevels(result.output);
+    printLevels("peak out", out, true);
+    printLevels("rms out", out, false);
     const double factor = result.seconds > 0 ? duration / result.seconds : 0;
     std::printf("time        %.3f s, realtime factor %.1fx\n", result.seconds, factor);
+    if (!options.output.empty() && options.bits != "32f" && out.overallPeak > 1.0)
+        std::printf("warning     the output peaks above 0 dBFS and is clipped in the file (--bits 32f keeps it)\n");
     if (result.droppedChanges > 0) std::printf("warning     %zu parameter changes did not fit a block\n", result.droppedChanges);
     return 0;
 }
