@@ -31,6 +31,7 @@ run_suite() {
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS="suppressions=$here/tools/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 suites=${JSFX_TEST_SUITES:-"plain asan tsan"}
 for s in $suites; do run_suite "$s"; done

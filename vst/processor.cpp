@@ -3,6 +3,7 @@
 
 #include "vst/processor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <new>
@@ -89,7 +90,7 @@ tresult PLUGIN_API Processor::initialize(FUnknown* context) {
     maxBlock = kInitialBlock;
 
     Program& program = shared->program();
-    program.gfxContext = shared->gfx.get();
+    program.gfxContext = &shared->gfx;
     program.gfx_hq = sys::environmentVariableSet("JSFX_GFX_EXACT") ? 0.0 : 1.0;
     shared->instance.setRate(kInitialRate, kInitialBlock);
     shared->instance.init(false);
@@ -181,7 +182,10 @@ tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
     };
     auto newIn = channels(d.numInputs);
     auto newOut = channels(d.numOutputs);
-    const size_t ringLength = ringLengthFor(int64_t(block) + int64_t(2.0 * rate));
+    // Two seconds beyond one block; never less than a block and one frame, so that a chunk
+    // always fits behind the delayed read position.
+    const size_t ringLength = ringLengthFor(std::max(int64_t(block) + int64_t(2.0 * rate),
+                                                     int64_t(block) + 1));
     std::vector<std::vector<double>> newRing(2, std::vector<double>(ringLength, 0.0));
     std::vector<double*> newInPtrs(newIn.size(), nullptr), newOutPtrs(newOut.size(), nullptr);
     paramChanges.reserve(kListCapacity);

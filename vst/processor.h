@@ -11,12 +11,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "jsfx/descriptor.h"
 #include "vst/param_changes.h"
 #include "vst/sdk/audio_effect.h"
 #include "vst/slider_param.h"
+#include "vst/state_chunk.h"
 
 namespace jsfx::vst3 {
 
@@ -40,6 +42,9 @@ class Processor : public AudioEffect {
   Steinberg::tresult PLUGIN_API connect(Steinberg::Vst::IConnectionPoint* other) override;
   // IComponent
   Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+  // The "JSFXVST3" chunk (processor_state.cpp).
+  Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+  Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
   // IAudioProcessor
   Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
                                                    Steinberg::int32 numIns,
@@ -57,6 +62,8 @@ class Processor : public AudioEffect {
   void applyParameterChange(const QueuedParamChange& change);
   void processSubBlock32(Steinberg::Vst::ProcessData& data, int32_t start, int32_t end);
   void processSubBlock64(Steinberg::Vst::ProcessData& data, int32_t start, int32_t end);
+  // With the instance lock held: the serialized state and every slider in table order.
+  void captureProjectState(std::string& serialized, std::vector<SliderValue>& sliders);
 
   // ---- members ----
   std::shared_ptr<Shared> shared;

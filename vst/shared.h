@@ -18,19 +18,11 @@
 #include <vector>
 
 #include "jsfx/effect_instance.h"
+#include "jsfx/gfx/gfx_context.h"
 #include "jsfx/program.h"
-
-namespace jsfx {
-class GfxContext;
-}
+#include "vst/snapshot.h"
 
 namespace jsfx::vst3 {
-
-// A whole program state kept for undo: the slider values and the serialized program state.
-struct Snapshot {
-  std::vector<std::pair<int32_t, double>> sliders;
-  std::string serialized;
-};
 
 class Shared {
  public:
@@ -42,9 +34,26 @@ class Shared {
 
   Program& program() { return *instance.program; }
 
+  // Undo snapshots and their keys (vst/snapshot.cpp); the caller holds the instance lock.
+  static constexpr int32_t kLastKey = 0xFFFF;
+  // The program's state with ser_quick raised, every slider of the description in table order.
+  Snapshot captureSnapshot();
+  // Loads the snapshot of key into the program and makes key current; false (and nothing
+  // changes) when there is none. The latency is reported again.
+  bool recallSnapshot(int32_t key);
+  // Stores s under the current key (a gesture starts from it).
+  void storeCurrentSnapshot(Snapshot s);
+  // At the end of a gesture: when the current key has a snapshot that differs from s and keys
+  // are left, stores s under the next key, makes it current and answers it; otherwise -1.
+  int32_t commitSnapshot(Snapshot s);
+  // Whether "Edit state" may ask for key: the current key or one with a snapshot.
+  bool knowsKey(int32_t key) const;
+  // A state load: no snapshots, a fresh current key, no request.
+  void startNewHistory();
+
   // Members in order; destruction runs backwards: snapshots, then gfx, then the instance.
   EffectInstance instance;
-  std::shared_ptr<GfxContext> gfx;
+  GfxContext gfx;
   std::mutex mutex;
   std::atomic<uint8_t> rateChangeInit{0};
   std::atomic<double> latency{0.0};

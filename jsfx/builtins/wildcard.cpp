@@ -65,6 +65,18 @@ bool wildcardMatch(const char* pattern, const char* patternEnd, const char* text
   const size_t patLen = pattern && patternEnd > pattern ? size_t(patternEnd - pattern) : 0;
   const size_t n = text && textEnd > text ? size_t(textEnd - text) : 0;
 
+  // Without a star the pattern matches byte for byte: one pass, no table.
+  bool hasStar = false;
+  for (size_t i = 0; i < patLen && !hasStar; ++i) hasStar = isStar(pat[i]);
+  if (!hasStar) {
+    if (patLen != n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (pat[i] != '?' && (ignoreCase ? asciiLower(pat[i]) != asciiLower(txt[i])
+                                       : pat[i] != txt[i]))
+        return false;
+    return true;
+  }
+
   constexpr size_t kStackCells = 1024;
   uint8_t stackRows[3 * kStackCells];
   std::unique_ptr<uint8_t[]> heapRows;

@@ -24,6 +24,7 @@
 
 namespace font {
 class Font;
+class FontEngine;
 }
 
 namespace jsfx {
@@ -99,6 +100,19 @@ class GfxContext {
   // Makes an open recording live (drawing reaches the real targets from now on).
   void cacheGoLive(Program& program, const char* reason, int flags);
 
+  // ---- text (font_slots.cpp, text_builtins.cpp) ----
+  static constexpr int kTextDraw = 0;     // draw at the pen (gfx_drawstr)
+  static constexpr int kTextMeasure = 2;  // measure into two references (gfx_measurestr)
+  // The body of gfx_setfont.
+  double setFont(Program& program, int argc, double** args);
+  // Draws or measures the string of args[0] ("<bad string>" when the handle names none) with
+  // the remaining arguments.
+  double drawStringHandle(Program& program, double** args, int argc, int mode);
+  // Draw mode: extra are flags, right and bottom (all three or none); measure mode: the
+  // width and height references.
+  void drawText(Program& program, const char* text, size_t length, double** extra,
+                int extraCount, int mode);
+
   // The kit the drawing built-ins draw with (the software canvas unless a test swaps it).
   draw::Canvas* canvas = &draw::softwareCanvas();
 
@@ -117,6 +131,8 @@ class GfxContext {
   std::vector<std::unique_ptr<draw::Bitmap>> images;
   std::vector<std::unique_ptr<FontSlot>> fonts;
   int32_t currentFontIndex = -1;
+  // This context's FreeType state, made with its first font; fonts keep it alive.
+  std::shared_ptr<font::FontEngine> fontEngine;
   std::deque<int32_t> chars;
   std::vector<std::string> droppedFiles;
   std::set<int32_t> heldKeys;

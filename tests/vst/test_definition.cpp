@@ -10,9 +10,11 @@
 namespace testing_vst {
 namespace {
 std::atomic<const jsfx::EffectDescriptor*> current{nullptr};
-}
+std::atomic<ProgramFactory> currentFactory{nullptr};
+}  // namespace
 
 void useDescriptor(const jsfx::EffectDescriptor* d) { current = d; }
+void useProgramFactory(ProgramFactory factory) { currentFactory = factory; }
 
 const jsfx::EffectDescriptor& currentDescriptor() {
   const jsfx::EffectDescriptor* d = current.load();
@@ -24,7 +26,10 @@ const jsfx::EffectDescriptor& currentDescriptor() {
 namespace jsfx::vst3 {
 namespace {
 // The MIDI demo echoes MIDI and applies the gain; with a MIDI-less record it is the gain alone.
-std::unique_ptr<Program> createProgram() { return std::make_unique<demo::DemoMidi_Program>(); }
+std::unique_ptr<Program> createProgram() {
+  if (testing_vst::ProgramFactory f = testing_vst::currentFactory.load()) return f();
+  return std::make_unique<demo::DemoMidi_Program>();
+}
 }  // namespace
 
 const PluginDefinition& pluginDefinition() {
