@@ -33,7 +33,9 @@ struct ClassInfo {
 class Module {
 public:
     // `path` is a NAME.vst3 bundle folder (the library is Contents/x86_64-linux/NAME.so) or a
-    // shared library. `hostContext` (may be null) goes to IPluginFactory3::setHostContext.
+    // shared library. `hostContext` (may be null) goes to IPluginFactory3::setHostContext. A
+    // library loaded twice hands both loads one factory, which keeps the context it was given
+    // last: keep one host context for the whole process, alive until every module is gone.
     static std::unique_ptr<Module> load(const std::string& path, Steinberg::FUnknown* hostContext,
                                         std::string* error);
     ~Module();

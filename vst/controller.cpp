@@ -29,7 +29,7 @@ void widen(const std::string& text, String128 out) {
 
 }  // namespace
 
-Controller::Controller() : pendingHostChanges(kSliderSlots), editGestures(kSliderSlots) {}
+Controller::Controller() = default;
 
 Controller::~Controller() = default;
 
@@ -43,6 +43,8 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
   try {
     sliderParams = buildSliderParams();
     registerParameters();
+    timer_ = std::make_unique<RunLoopTimer>([this] { onTimer(); }, kTimerIntervalMs);
+    timer_->useHostContext(context);
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
@@ -73,6 +75,7 @@ void Controller::registerParameters() {
 }
 
 tresult PLUGIN_API Controller::terminate() {
+  timer_.reset();
   sharedState.reset();
   return EditControllerEx1::terminate();
 }
@@ -86,6 +89,7 @@ tresult PLUGIN_API Controller::notify(IMessage* message) {
   int64 id = 0;
   if (attributes->getInt("id", id) != kResultOk) return kResultOk;
   sharedState = InstanceRegistry::find(id);
+  if (sharedState) syncSliderChanges(false);
   return kResultOk;
 }
 
@@ -141,17 +145,6 @@ ParamValue PLUGIN_API Controller::plainParamToNormalized(ParamID id, ParamValue 
   return EditControllerEx1::plainParamToNormalized(id, plain);
 }
 
-tresult PLUGIN_API Controller::setParamNormalized(ParamID id, ParamValue value) {
-  if (sharedState && id >= 1 && id <= 256) {
-    if (const SliderParam* param = findSliderParam(static_cast<int32_t>(id))) {
-      PendingHostChange& change = pendingHostChanges[id];
-      change.pending = true;
-      change.programValueNormalized =
-          param->plainToNormalized(sharedState->program().sliderVariable(static_cast<int>(id)));
-      change.hostValue = value;
-    }
-  }
-  return EditControllerEx1::setParamNormalized(id, value);
-}
+// setParamNormalized, setComponentState and the timer's work: controller_state.cpp.
 
 }  // namespace jsfx::vst3

@@ -2,7 +2,9 @@
 // jsfx::vst3::Controller: the VST3 edit controller. It registers one parameter per slider plus
 // "Bypass" and "Edit state", converts between plain and normalized values with the same slider
 // table as the processor, and finds the instance's Shared object when the processor announces
-// it with the message "jsfx.shared".
+// it with the message "jsfx.shared". It follows the processor's state chunk, passes the slider
+// changes the program makes itself on to the host, keeps the host's undo in step with the
+// effect through "Edit state" and reports latency changes, on a 30 ms run-loop timer.
 //
 // Threads: every call arrives on the host's user-interface thread, so members need no lock.
 
@@ -10,27 +12,18 @@
 #include <vector>
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
+#include "vst/controller_sync.h"
+#include "vst/run_loop_timer.h"
 #include "vst/slider_param.h"
 
 namespace jsfx::vst3 {
 
+class Editor;
 class Shared;
 
-class Controller : public Steinberg::Vst::EditControllerEx1 {
+class Controller : public Steinberg::Vst::EditControllerEx1, private EditTarget {
  public:
-  static constexpr int kSliderSlots = 257;  // indexed by slider number; 0 has no slider
-
-  // A host-set value that the program has not shown yet; such values are never sent back.
-  struct PendingHostChange {
-    bool pending = false;
-    double programValueNormalized = 0.0;
-    double hostValue = 0.0;
-  };
-  // An edit gesture opened with the host for one slider.
-  struct EditGesture {
-    bool open = false;
-    double lastChangeSeconds = 0.0;
-  };
+  static constexpr uint32_t kTimerIntervalMs = 30;
 
   Controller();
   static Steinberg::FUnknown* createInstance(void* context);
@@ -41,6 +34,7 @@ class Controller : public Steinberg::Vst::EditControllerEx1 {
   // IConnectionPoint
   Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
   // IEditController
+  Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
   Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
                                                       Steinberg::Vst::ParamValue normalized,
                                                       Steinberg::Vst::String128 text) override;
@@ -54,6 +48,27 @@ class Controller : public Steinberg::Vst::EditControllerEx1 {
   Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                    Steinberg::Vst::ParamValue value) override;
 
+  // ---- state, undo and timer (controller_state.cpp) ----
+  // The timer's work: a pending recall, a latency change, and the program's slider changes
+  // while no editor is open.
+  void onTimer();
+  void syncSliderChanges(bool fromEditor);
+  // Recalls the snapshot the host asked for through "Edit state".
+  void applyPendingEditState();
+  // A user gesture starts: the current key's snapshot becomes the state before it.
+  void refreshCurrentSnapshot();
+  // A user gesture ended: a changed state becomes a new undo key, announced to the host.
+  void commitEditState();
+
+  // Editor life, told by the editor: made by createView, attached to the host's frame, closed,
+  // destroyed. Only an attached editor counts as open; a destroyed one is forgotten even when
+  // it was never attached or closed.
+  void editorCreated(Editor* editor);
+  void editorAttached(Editor* editor, Steinberg::IPlugFrame* frame);
+  void editorClosed(Editor* editor);
+  void editorDestroyed(Editor* editor);
+  bool editorOpen() const { return activeEditor != nullptr && editorAttached_; }
+
   // The record of a slider number, or null.
   const SliderParam* findSliderParam(int32_t number) const;
   // A copy of the shared object (empty until "jsfx.shared" arrived).
@@ -62,14 +77,26 @@ class Controller : public Steinberg::Vst::EditControllerEx1 {
   // ---- members ----
   std::shared_ptr<Shared> sharedState;
   std::vector<SliderParam> sliderParams;
-  std::vector<PendingHostChange> pendingHostChanges;
-  std::vector<EditGesture> editGestures;
+  EditSync editSync;
+  Editor* activeEditor = nullptr;  // not owning; the editor made last by createView
 
  protected:
   ~Controller() override;
 
  private:
   void registerParameters();
+
+  // EditTarget: the slider table, the controller's own values and the host's handler.
+  int32_t sliderRecordCount() const override;
+  int32_t sliderNumberAt(int32_t index) const override;
+  double normalizedAt(int32_t index, double plain) const override;
+  double parameterValue(uint32_t id) override;
+  void setParameterQuietly(uint32_t id, double normalized) override;
+  Steinberg::Vst::IComponentHandler* componentHandler() override;
+
+  bool editorAttached_ = false;
+  // Last member: destroyed first, so no tick reaches a half-destroyed controller.
+  std::unique_ptr<RunLoopTimer> timer_;
 };
 
 }  // namespace jsfx::vst3
