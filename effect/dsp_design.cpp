@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "effect/block_copy.h"
 #include "effect/linear_vxr_program.h"
+#include "effect/local_slots.h"
 #include "effect/memory_layout.h"
 #include "jsfx/builtins/fft.h"
 #include "jsfx/builtins/fft_tables.h"
@@ -11,16 +13,13 @@
 using linear_vxr::clampTo;
 using linear_vxr::finiteOrZero;
 namespace layout = linear_vxr::layout;
+namespace slot = linear_vxr::slot;
 
 namespace {
 
 constexpr double kLn2 = 0.6931471805599453;
 constexpr double kPi = 3.141592653589793;
 
-// Slots of the user functions' locals that the design keeps between calls: the tap count
-// whose Blackman window each cache region holds.
-constexpr int kLowWindowTapsSlot = 0;
-constexpr int kHighWindowTapsSlot = 1;
 
 }  // namespace
 
@@ -31,36 +30,60 @@ void LinearVXR_Program::designCrossover(double kind) { designKernels(kind, true,
 void LinearVXR_Program::designKernels(double kind, bool low, bool high) {
   const bool old = linear_vxr::truth(kind);
   const double shape = old ? 4 : 0;
+  const bool partitioned = userLocals[slot::kPartitioned] != 0;
   if (low) {
     const double n = old ? half
                          : std::floor(std::fmin(0.008 * 88.3 / f_low, 0.015) * srate + 0.5);
-    designLinearPhaseLowpass(f_low, n, shape, layout::kLowWindowCache, kLowWindowTapsSlot);
-    kernelToSpectrum(h1s, n);
+    designLinearPhaseLowpass(f_low, n, shape);
+    if (partitioned)
+      kernelToPartitions(h1s, n, slot::kLowFirst, slot::kLowLast);
+    else
+      kernelToSpectrum(h1s, n);
   }
   if (high) {
     const double n = std::floor(srate * (old ? 0.002 : 0.001) + 0.5);
-    designLinearPhaseLowpass(f_high, n, shape, layout::kHighWindowCache, kHighWindowTapsSlot);
-    kernelToSpectrum(h2s, n);
+    designLinearPhaseLowpass(f_high, n, shape);
+    if (partitioned)
+      kernelToPartitions(h2s, n, slot::kHighFirst, slot::kHighLast);
+    else
+      kernelToSpectrum(h2s, n);
   }
   split_mode = kind;
 }
 
-void LinearVXR_Program::designLinearPhaseLowpass(double fc, double n, double shape) {
-  designLinearPhaseLowpass(fc, n, shape, -1, -1);
+// The Blackman window of a tap count, from the cache of windows by tap count (computed on
+// first use). Windows of up to kMaxCachedTaps taps are kept; longer ones are computed into
+// the scratch window each time.
+const double* LinearVXR_Program::blackmanWindow(double taps) {
+  const int32_t count = linear_vxr::loopCount(taps);
+  const bool cacheable = count >= 1 && count <= layout::kMaxCachedTaps && count % 2 == 1;
+  const int32_t half = count / 2;
+  double* const window =
+      cacheable ? memAt(layout::kWindowCache + double(half) * double(half))
+                : memAt(layout::kScratchWindow);
+  double* const ready = memAt(layout::kWindowCacheReady + half);
+  if (cacheable && *ready == 1) return window;
+  for (int32_t k = 0; k < count; ++k) {
+    const double u = double(k) / (taps - 1);
+    window[k] = 0.42 - 0.5 * std::cos(2 * kPi * u) + 0.08 * std::cos(4 * kPi * u);
+  }
+  if (cacheable) *ready = 1;
+  return window;
 }
 
 // Frequency sampling: the magnitude at every bin of an M-point spectrum, inverse FFT to
 // the zero-phase impulse response, Blackman window over 2n + 1 taps, normalised to unit
 // gain at 0 Hz. The spectrum is real and even, so each magnitude is evaluated once for a
-// bin pair and written straight into the transform's scrambled order.
-void LinearVXR_Program::designLinearPhaseLowpass(double fc, double n, double shape,
-                                                 double windowCache, int windowSlot) {
+// bin pair and written straight into the transform's scrambled order (what fft_ipermute
+// of the natural order gives).
+void LinearVXR_Program::designLinearPhaseLowpass(double fc, double n, double shape) {
   const double taps = 2 * n + 1;
   double m = std::fmin(32768, std::pow(2, std::ceil(std::log(8 * taps) / kLn2)));
   const int32_t size = linear_vxr::loopCount(m);
   const int32_t* perm = jsfx::fftPermuteTable(size);
   if (perm == nullptr || !(n >= 0)) return;  // only at degenerate sample rates
   double* d = memAt(des);
+  linear_vxr::zeroDoubles(d, 2 * size);
   const double binHz = srate / m;
   const bool gaussian = shape == 0;
   for (int32_t i = 0; i <= size / 2; ++i) {
@@ -68,47 +91,34 @@ void LinearVXR_Program::designLinearPhaseLowpass(double fc, double n, double sha
     double g;
     if (gaussian) {
       const double e = std::pow(x, 2) * kLn2;
-      g = e > 800 ? 0.0 : std::exp(-e);  // exp underflows to exactly 0 long before 800
+      if (e > 800) break;  // exp(-e) is exactly 0 from here on, as are the higher bins
+      g = std::exp(-e);
     } else {
       g = 1 / (std::pow(x, shape) + 1);
     }
     g = finiteOrZero(g);
     d[2 * perm[i]] = g;
-    d[2 * perm[i] + 1] = 0;
-    if (i > 0 && i < size / 2) {
-      d[2 * perm[size - i]] = g;
-      d[2 * perm[size - i] + 1] = 0;
-    }
+    if (i > 0 && i < size / 2) d[2 * perm[size - i]] = g;
   }
   jsfx::ifft(this, &des, &m);
 
   const int32_t tapCount = linear_vxr::loopCount(taps);
   const int32_t centre = linear_vxr::loopCount(n);
-  double* window = windowCache >= 0 ? memAt(windowCache) : nullptr;
-  const bool cached = window != nullptr && userLocals[windowSlot] == taps;
+  const double* window = blackmanWindow(taps);
   double* t = memAt(kt);
   double sum = 0;
   for (int32_t k = 0; k < tapCount; ++k) {
-    double w;
-    if (cached) {
-      w = window[k];
-    } else {
-      const double u = double(k) / (taps - 1);
-      w = 0.42 - 0.5 * std::cos(2 * kPi * u) + 0.08 * std::cos(4 * kPi * u);
-      if (window != nullptr) window[k] = w;
-    }
     const int32_t index = (k - centre + size) % size;
-    t[k] = finiteOrZero(w * d[2 * index]);
+    t[k] = finiteOrZero(window[k] * d[2 * index]);
     sum += t[k];
   }
-  if (window != nullptr) userLocals[windowSlot] = taps;
   for (int32_t k = 0; k < tapCount; ++k) t[k] = finiteOrZero(t[k] / sum);
 }
 
 void LinearVXR_Program::kernelToSpectrum(double dest, double n) {
   const int32_t length = linear_vxr::loopCount(2 * nfft);
   double* d = memAt(dest);
-  for (int32_t i = 0; i < length; ++i) d[i] = 0;
+  linear_vxr::zeroDoubles(d, length);
   const int32_t first = jsfx::toIntSaturated(half - n);  // centre tap on element half
   if (first < 0) return;
   const int32_t tapCount = linear_vxr::loopCount(2 * n + 1);
@@ -184,6 +194,45 @@ double LinearVXR_Program::biquadProcess(Biquad& o, double x) {
   return y;
 }
 
+// ---- the four-lane groups ----
+
+namespace {
+using Object = linear_vxr::Biquad linear_vxr::Variables::*;
+using V = linear_vxr::Variables;
+// The filter object in each lane of each group, in group order (see filter_bank.h).
+constexpr Object kGroupLanes[linear_vxr::kGroups][4] = {
+    {&V::lpa_l, &V::lpa_r, &V::hpa_l, &V::hpa_r}, {&V::lpb_l, &V::lpb_r, &V::hpb_l, &V::hpb_r},
+    {&V::mla_l, &V::mla_r, &V::tha_l, &V::tha_r}, {&V::mlb_l, &V::mlb_r, &V::thb_l, &V::thb_r},
+    {&V::kis_l, &V::kis_r, &V::kos_l, &V::kos_r}, {&V::kih_l, &V::kih_r, &V::koh_l, &V::koh_r}};
+}  // namespace
+
+void LinearVXR_Program::packFilterBank() {
+  linear_vxr::BiquadGroup* bank = filterBank();
+  for (int g = 0; g < linear_vxr::kGroups; ++g) {
+    for (int lane = 0; lane < 4; ++lane) {
+      const Biquad& o = this->*kGroupLanes[g][lane];
+      bank[g].b0[lane] = o.b0;
+      bank[g].b1[lane] = o.b1;
+      bank[g].b2[lane] = o.b2;
+      bank[g].a1[lane] = o.a1;
+      bank[g].a2[lane] = o.a2;
+      bank[g].z1[lane] = o.z1;
+      bank[g].z2[lane] = o.z2;
+    }
+  }
+}
+
+void LinearVXR_Program::unpackFilterStates() {
+  const linear_vxr::BiquadGroup* bank = filterBank();
+  for (int g = 0; g < linear_vxr::kGroups; ++g) {
+    for (int lane = 0; lane < 4; ++lane) {
+      Biquad& o = this->*kGroupLanes[g][lane];
+      o.z1 = bank[g].z1[lane];
+      o.z2 = bank[g].z2[lane];
+    }
+  }
+}
+
 // ---- gain delays and redesign ----
 
 void LinearVXR_Program::updateGainDelays() {
@@ -208,6 +257,7 @@ void LinearVXR_Program::redesignSplitIfChanged() {
   f_low = wantLow;
   f_high = wantHigh;
   designDetectorSplit();
+  packFilterBank();
   updateGainDelays();
   designKernels(want_split, low, high);
   split_mode = want_split;

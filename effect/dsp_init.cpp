@@ -102,6 +102,7 @@ void LinearVXR_Program::sectionInit() {
   for (Biquad* o : {&kih_l, &kih_r, &koh_l, &koh_r}) designHighpass(*o, kh_f, kh_q);
   for (Biquad* o : {&kis_l, &kis_r, &kos_l, &kos_r, &kih_l, &kih_r, &koh_l, &koh_r})
     biquadReset(*o);
+  packFilterBank();
 
   // 7. Smoothing constants; the output stage starts at its targets.
   sm_a = finiteOrZero(1 - std::exp(-1 / (srate * 0.005)));
@@ -120,6 +121,7 @@ void LinearVXR_Program::sectionInit() {
 
   // 9. Silent buffers and rings.
   clearSignalBuffers();
+  choosePartitionedSplit();
   pos = xw = gw = 0;
   ag_fi = ag_fo = ag_cnt = 0;
 

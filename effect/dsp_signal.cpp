@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "effect/linear_vxr_program.h"
+#include "effect/local_slots.h"
 #include "effect/memory_layout.h"
+#include "effect/block_copy.h"
+#include "effect/filter_bank.h"
 #include "jsfx/builtins/fft.h"
 
 using linear_vxr::finiteOrZero;
@@ -105,21 +108,13 @@ void LinearVXR_Program::sectionSample() {
   const double dlyR = dry[2 * dryRead + 1];
   xw = dryRead;
 
-  // 5. Detector split: low, above the low split, mid and top.
-  const double loL = biquadProcess(lpb_l, biquadProcess(lpa_l, xL));
-  const double loR = biquadProcess(lpb_r, biquadProcess(lpa_r, xR));
-  const double hiL = biquadProcess(hpb_l, biquadProcess(hpa_l, xL));
-  const double hiR = biquadProcess(hpb_r, biquadProcess(hpa_r, xR));
-  const double miL = biquadProcess(mlb_l, biquadProcess(mla_l, hiL));
-  const double miR = biquadProcess(mlb_r, biquadProcess(mla_r, hiR));
-  const double toL = biquadProcess(thb_l, biquadProcess(tha_l, hiL));
-  const double toR = biquadProcess(thb_r, biquadProcess(tha_r, hiR));
-
-  // 6. Smoothed mean square of each band.
+  // 5.-6. Detector split (low, above the low split, mid, top) and the smoothed mean square
+  // of each band.
+  const linear_vxr::DetectorSums sums = linear_vxr::runDetectors(filterBank(), xL, xR);
   const double a = arms;
-  const double p0 = finiteOrZero(s0 + a * ((loL * loL + loR * loR) / 2 - s0));
-  const double p1 = finiteOrZero(s1 + a * ((miL * miL + miR * miR) / 2 - s1));
-  const double p2 = finiteOrZero(s2 + a * ((toL * toL + toR * toR) / 2 - s2));
+  const double p0 = finiteOrZero(s0 + a * (sums.low / 2 - s0));
+  const double p1 = finiteOrZero(s1 + a * (sums.mid / 2 - s1));
+  const double p2 = finiteOrZero(s2 + a * (sums.top / 2 - s2));
   s0 = p0;
   s1 = p1;
   s2 = p2;
@@ -146,8 +141,10 @@ void LinearVXR_Program::sectionSample() {
   double gain[3];
   for (int b = 0; b < 3; ++b) {
     // The gain computer (bandGainFromTable on the curves in force), inlined.
-    const double up = std::fmin(std::fmax(0.0, curve[11 + b] - level[b]) * curve[17 + b], boost);
-    const double down = std::fmax(0.0, level[b] - curve[14 + b]) * curve[20 + b];
+    const double below = curve[11 + b] - level[b], above = level[b] - curve[14 + b];
+    const double lift = (below > 0 ? below : 0) * curve[17 + b];
+    const double up = lift < boost ? lift : boost;
+    const double down = (above > 0 ? above : 0) * curve[20 + b];
     double* const lane = lanes + b * layout::kGainLaneLength;
     lane[gainWrite] = finiteOrZero(up - down + curve[b]);
     int32_t read = gainWrite - jsfx::toIntSaturated(delay[b]);
@@ -200,7 +197,10 @@ void LinearVXR_Program::sectionSample() {
 
   // 17. The next frame; a full block runs the convolution.
   if (p + 1 >= blockLength) {
-    fftConvolveBlock();
+    if (userLocals[linear_vxr::slot::kPartitioned] != 0)
+      partitionedConvolveBlock();
+    else
+      fftConvolveBlock();
     pos = 0;
   } else {
     pos = p + 1;
@@ -214,12 +214,12 @@ void LinearVXR_Program::fftConvolveBlock() {
   double* const m = ram;
   double* const work = m + int32_t(layout::kWork);
   double* const window = m + int32_t(layout::kInputWindow);
-  std::memcpy(work, window, length * sizeof(double));
+  linear_vxr::copyDoubles(work, window, int32_t(length));
   jsfx::fft(this, &zb, &nfft);
-  std::memcpy(m + int32_t(layout::kLowResult), work, length * sizeof(double));
+  linear_vxr::copyDoubles(m + int32_t(layout::kLowResult), work, int32_t(length));
   jsfx::convolve_c(this, &y1, &h1s, &nfft);
   jsfx::ifft(this, &y1, &nfft);
-  std::memcpy(m + int32_t(layout::kHighResult), work, length * sizeof(double));
+  linear_vxr::copyDoubles(m + int32_t(layout::kHighResult), work, int32_t(length));
   jsfx::convolve_c(this, &y2, &h2s, &nfft);
   jsfx::ifft(this, &y2, &nfft);
   const size_t shift = size_t(2 * blk);
@@ -229,6 +229,7 @@ void LinearVXR_Program::fftConvolveBlock() {
 // ---- per block ----
 
 void LinearVXR_Program::sectionBlock() {
+  unpackFilterStates();
   applySliders();
   checkLoudnessSettings();
   redesignSplitIfChanged();

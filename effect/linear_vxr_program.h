@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "effect/arithmetic.h"
+#include "effect/filter_bank.h"
 #include "effect/variables.h"
 #include "jsfx/program.h"
 
@@ -67,10 +68,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void designCrossover(double kind);
   void designKernels(double kind, bool low, bool high);
   void designLinearPhaseLowpass(double fc, double n, double shape);
-  // The same, keeping the window of the last tap count at windowCache (tap count in the
-  // local slot windowSlot) so that a redesign with the same length skips the cosines.
-  void designLinearPhaseLowpass(double fc, double n, double shape, double windowCache,
-                                int windowSlot);
+  const double* blackmanWindow(double taps);
   void kernelToSpectrum(double dest, double n);
   void designDetectorSplit();
   void designLowpass(Biquad& o, double f, double q);
@@ -79,6 +77,14 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   static double biquadProcess(Biquad& o, double x);
   static void biquadReset(Biquad& o) { o.z1 = o.z2 = 0.0; }
   void updateGainDelays();
+  // The four-lane groups that run the detector and weighting sections (filter_bank.h):
+  // packFilterBank copies designs and states of the filter objects into them,
+  // unpackFilterStates copies the running states back into the objects.
+  linear_vxr::BiquadGroup* filterBank() {
+    return reinterpret_cast<linear_vxr::BiquadGroup*>(ram + int32_t(0xd0000));  // layout::kFilterBank
+  }
+  void packFilterBank();
+  void unpackFilterStates();
   void redesignSplitIfChanged();
 
   // ---- signal path and gain computer ----
@@ -87,6 +93,11 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void updateBandCurves();
   void updateSoloMute();
   void fftConvolveBlock();
+  // The partitioned form of the block step, for blocks of a power of two (see
+  // dsp_partitioned.cpp); chosen by @init from the sizes.
+  void choosePartitionedSplit();
+  void kernelToPartitions(double dest, double n, int firstSlot, int lastSlot);
+  void partitionedConvolveBlock();
 
   // ---- slider mapping and parameter table ----
   void applySliders();

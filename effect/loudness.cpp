@@ -2,10 +2,12 @@
 // about two seconds, and the gain that brings the output to the input's loudness. A change
 // of settings re-estimates the output power from a short history of measured frames.
 
+#include <algorithm>
 #include <cmath>
 
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
+#include "effect/filter_bank.h"
 #include "jsfx/builtins/core.h"
 
 using linear_vxr::finiteOrZero;
@@ -124,12 +126,10 @@ void LinearVXR_Program::checkLoudnessSettings() {
 void LinearVXR_Program::loudnessSample(double dryL, double dryR, double* outL, double* outR,
                                        const double* ringDb) {
   const double gainIn = ing;
-  const double inL = biquadProcess(kih_l, biquadProcess(kis_l, dryL / gainIn));
-  const double inR = biquadProcess(kih_r, biquadProcess(kis_r, dryR / gainIn));
-  ag_fi = finiteOrZero(ag_fi + inL * inL + inR * inR);
-  const double weightedL = biquadProcess(koh_l, biquadProcess(kos_l, *outL));
-  const double weightedR = biquadProcess(koh_r, biquadProcess(kos_r, *outR));
-  ag_fo = finiteOrZero(ag_fo + weightedL * weightedL + weightedR * weightedR);
+  double weighted[4];
+  linear_vxr::runWeighting(filterBank(), dryL / gainIn, dryR / gainIn, *outL, *outR, weighted);
+  ag_fi = finiteOrZero(ag_fi + weighted[0] * weighted[0] + weighted[1] * weighted[1]);
+  ag_fo = finiteOrZero(ag_fo + weighted[2] * weighted[2] + weighted[3] * weighted[3]);
   ag_cnt = ag_cnt + 1;
   ag_s0 = finiteOrZero(ag_s0 + s0);
   ag_s1 = finiteOrZero(ag_s1 + s1);

@@ -13,12 +13,12 @@ constexpr double kLowSpectrum = 0x30000;   // low-split kernel spectrum
 constexpr double kHighSpectrum = 0x40000;  // high-split kernel spectrum
 constexpr double kDesign = 0x50000;        // kernel design buffer, 2 x M <= 65536
 constexpr double kInputWindow = 0x60000;   // the last nfft input frames (L real, R imaginary)
-constexpr double kLowWindowCache = 0x80000;   // Blackman window of the last low tap count
-constexpr double kHighWindowCache = 0x90000;  // Blackman window of the last high tap count
+constexpr double kScratchWindow = 0x80000;  // Blackman window too long for the cache
 constexpr double kDryRing = 0xa0000;       // dry delay ring, L and R interleaved
 constexpr double kTaps = 0xb0000;          // kernel taps while a kernel is designed
 constexpr double kGainRings = 0xc0000;     // three gain delay lanes
 constexpr int kGainLaneLength = 0x4000;
+constexpr double kFilterBank = 0xd0000;    // the four-lane biquad groups (filter_bank.h)
 
 // The per-band region: three values per entry (low, mid, high).
 constexpr double kBandRegion = 1000000;
@@ -45,6 +45,13 @@ constexpr double kDownSlopeOffset = 59;
 constexpr int kCurveTableLength = 23;
 constexpr double kOldCurvesOffset = 70;
 constexpr double kHistoryOffset = 2000;
+
+// Blackman windows by tap count t = 2h + 1, each computed once: window t starts at
+// kWindowCache + h * h (the odd counts below t fill exactly h * h elements); kWindowCacheReady
+// + h is 1 once it is there. Counts up to kMaxCachedTaps end below the user names (7900000).
+constexpr double kWindowCacheReady = 1995000;
+constexpr double kWindowCache = 2000000;
+constexpr int kMaxCachedTaps = 4855;
 
 // The parameter table, indexed by slider number 1..31.
 constexpr double kParamMin = 1100000;

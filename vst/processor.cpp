@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "jsfx/builtins/presets.h"
 #include "jsfx/gmem.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "sys/environment.h"
@@ -82,6 +83,8 @@ tresult PLUGIN_API Processor::initialize(FUnknown* context) {
 
     const std::string gmemFolder = gmemDirectory();
     if (!gmemFolder.empty() && sys::createFolders(gmemFolder)) setGmemDirectory(gmemFolder);
+    // The presets folder is made by the preset store when it first writes a file.
+    setPresetsDirectory(presetsDirectory());
 
     shared = std::make_shared<Shared>(pluginDefinition().createProgram());
     InstanceRegistry::add(shared);

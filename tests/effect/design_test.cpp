@@ -95,6 +95,7 @@ TEST(EffectDesign, MovingTheLowSplitRedesignsAtTheNextBlockAndKeepsState) {
   LinearVXR_Program& p = r.program;
   const double* sdly = p.memAt(p.scr + p.sdly);
   const double before[3] = {sdly[0], sdly[1], sdly[2]};
+  r.emptyBlock();  // the filter objects take over the running states once per block
   const double level = p.e0, state = p.lpa_l.z1;
   r.set({{22, 100}});
   r.emptyBlock();
@@ -138,6 +139,57 @@ TEST(EffectDesign, ANaNSplitSettingTakesTheLowerBoundAndRedesignsOnce) {
   p.cell(layout::kDesign) = 12345;
   r.silence(512);
   EXPECT_EQ(p.cell(layout::kDesign), 12345);
+}
+
+// The four-lane groups compute exactly what biquadProcess computes on each object.
+TEST(EffectDesign, FilterGroupsMatchTheSectionByItself) {
+  const bool avx = linear_vxr::filterBankUsesAvx;
+  for (bool useAvx : {false, avx}) {
+    linear_vxr::filterBankUsesAvx = useAvx;
+    EffectRunner r(48000);
+    r.silence(1);
+    LinearVXR_Program& p = r.program;
+    LinearVXR_Program::Biquad lpa[2] = {p.lpa_l, p.lpa_r}, lpb[2] = {p.lpb_l, p.lpb_r};
+    LinearVXR_Program::Biquad hpa[2] = {p.hpa_l, p.hpa_r}, hpb[2] = {p.hpb_l, p.hpb_r};
+    LinearVXR_Program::Biquad mla[2] = {p.mla_l, p.mla_r}, mlb[2] = {p.mlb_l, p.mlb_r};
+    LinearVXR_Program::Biquad tha[2] = {p.tha_l, p.tha_r}, thb[2] = {p.thb_l, p.thb_r};
+    LinearVXR_Program::Biquad kis[2] = {p.kis_l, p.kis_r}, kih[2] = {p.kih_l, p.kih_r};
+    double s0 = p.s0, s1 = p.s1, s2 = p.s2;
+    // The frame already run: the runner's input was 1e-16 on both channels.
+    Stereo in = noise(3000, 0.5, 21);
+    std::vector<double> frames[2] = {{1e-16}, {1e-16}};
+    for (size_t i = 0; i < in.size(); ++i) {
+      frames[0].push_back(in.left[i] + 1e-16);
+      frames[1].push_back(in.right[i] + 1e-16);
+    }
+    r.process(in);
+    r.emptyBlock();
+    const size_t latency = 848;
+    for (size_t i = 0; i < frames[0].size(); ++i) {
+      double lo[2], mi[2], to[2];
+      for (int c = 0; c < 2; ++c) {
+        const double x = frames[c][i];
+        lo[c] = LinearVXR_Program::biquadProcess(lpb[c], LinearVXR_Program::biquadProcess(lpa[c], x));
+        const double hi = LinearVXR_Program::biquadProcess(hpb[c], LinearVXR_Program::biquadProcess(hpa[c], x));
+        mi[c] = LinearVXR_Program::biquadProcess(mlb[c], LinearVXR_Program::biquadProcess(mla[c], hi));
+        to[c] = LinearVXR_Program::biquadProcess(thb[c], LinearVXR_Program::biquadProcess(tha[c], hi));
+        const double dry = i >= latency ? frames[c][i - latency] : 0.0;
+        LinearVXR_Program::biquadProcess(kih[c], LinearVXR_Program::biquadProcess(kis[c], dry));
+      }
+      s0 = linear_vxr::finiteOrZero(s0 + p.arms * ((lo[0] * lo[0] + lo[1] * lo[1]) / 2 - s0));
+      s1 = linear_vxr::finiteOrZero(s1 + p.arms * ((mi[0] * mi[0] + mi[1] * mi[1]) / 2 - s1));
+      s2 = linear_vxr::finiteOrZero(s2 + p.arms * ((to[0] * to[0] + to[1] * to[1]) / 2 - s2));
+    }
+    SCOPED_TRACE(useAvx ? "AVX" : "SSE2");
+    EXPECT_EQ(p.s0, s0);
+    EXPECT_EQ(p.s1, s1);
+    EXPECT_EQ(p.s2, s2);
+    EXPECT_EQ(p.thb_r.z1, thb[1].z1);
+    EXPECT_EQ(p.mlb_l.z2, mlb[0].z2);
+    EXPECT_EQ(p.kih_r.z1, kih[1].z1);
+    EXPECT_EQ(p.kis_l.z2, kis[0].z2);
+  }
+  linear_vxr::filterBankUsesAvx = avx;
 }
 
 TEST(EffectDesign, DetectorPairsFormFourthOrderButterworthSplits) {

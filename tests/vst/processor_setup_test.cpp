@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
 
+#include "jsfx/gmem.h"
 #include "probe_program.h"
 #include "test_definition.h"
 #include "test_host.h"
@@ -291,6 +293,19 @@ TEST(Folders, EnvironmentOverridesComeFirstAndAnEmptyGmemFolderDisablesIt) {
                           {"XDG_DATA_HOME", "/xdg"}});
     EXPECT_EQ(jsfx::vst3::gmemDirectory(), "/xdg/Halvik/JSFX");
   }
+}
+
+TEST(Folders, InitializeCreatesTheGmemFolder) {
+  char pattern[] = "/tmp/vst_folders_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = std::string(pattern) + "/a/b";
+  {
+    EnvironmentScope env({{"JSFX_GMEM_DIR", folder.c_str()}, {"HALVIK_PRESETS_DIR", ""}});
+    ProcessorFixture f;
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+  }
+  jsfx::setGmemDirectory("");
+  std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

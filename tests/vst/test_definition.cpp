@@ -3,6 +3,7 @@
 #include "test_definition.h"
 
 #include <atomic>
+#include <cstdlib>
 
 #include "demo_midi_program.h"
 #include "vst/plugin_definition.h"
@@ -11,6 +12,13 @@ namespace testing_vst {
 namespace {
 std::atomic<const jsfx::EffectDescriptor*> current{nullptr};
 std::atomic<ProgramFactory> currentFactory{nullptr};
+
+// The tests write no gmem or preset files into the user's folders unless a test asks.
+const bool hermetic = [] {
+  setenv("JSFX_GMEM_DIR", "", 0);
+  setenv("HALVIK_PRESETS_DIR", "", 0);
+  return true;
+}();
 }  // namespace
 
 void useDescriptor(const jsfx::EffectDescriptor* d) { current = d; }

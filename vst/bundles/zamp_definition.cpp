@@ -1,21 +1,16 @@
 // The ZAMP bundle's plug-in definition: class IDs, texts and the effect's entry point.
 
+#include "effect/effect_entry.h"
 #include "vst/plugin_definition.h"
 
-#include "demo_program.h"
-
 namespace jsfx::vst3 {
-namespace {
-const EffectDescriptor& effectDescriptor() { return demo::kDemoDescriptor; }
-std::unique_ptr<Program> createEffectProgram() { return std::make_unique<demo::DemoGain_Program>(); }
-}  // namespace
 
 const PluginDefinition& pluginDefinition() {
   static const PluginDefinition definition{
       Steinberg::FUID(0x5B8B14D1, 0xD14944BB, 0x9DAF34FC, 0xF63E068F),
       Steinberg::FUID(0x4ADC72B2, 0x6F7946F9, 0xB6ADF1CF, 0x257CC370),
-      &effectDescriptor,
-      &createEffectProgram,
+      &::effectDescriptor,
+      &::createEffectProgram,
       "1.8.1",
       nullptr,
   };
