@@ -214,7 +214,11 @@ void HqRasterizer::composite(draw::BitmapView bitmap, uint32_t colour, float alp
       sum += cells[x];
       const float a = std::min(std::fabs(sum), 1.0f) * opacity;
       const int k = int(a * 256.0f + 0.5f);
-      if (k <= 0) continue;
+      if (k <= 0) {
+        // Nothing to draw until the coverage changes again (the hole of a ring, say).
+        while (x + 1 < end && cells[x + 1] == 0.0f) ++x;
+        continue;
+      }
       if (mode == draw::kModeCopy && k >= 256) {
         // A run of full coverage lasts while the following deltas are 0.
         int runEnd = x + 1;
