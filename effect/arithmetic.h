@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "jsfx/numbers.h"
 
@@ -12,9 +13,12 @@ namespace linear_vxr {
 // A stored result: finite, normal-sized values pass; NaN, infinities, zeros and everything
 // smaller in magnitude than 2^-1021 (denormals included) become +0.0. Keeps recursive
 // filter and envelope states clean of non-finite and denormal values.
+// Read on the exponent field: biased exponents 2 .. 2046 are exactly those magnitudes.
 inline double finiteOrZero(double x) {
-  const double m = std::fabs(x);
-  return (m >= 4.450147717014403e-308 && m <= 1.7976931348623157e308) ? x : 0.0;
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  const uint32_t exponent = uint32_t(bits >> 52) & 0x7ff;
+  return exponent - 2 <= 2044 ? x : 0.0;
 }
 
 // a % b on the magnitudes as unsigned 64-bit integers; a zero divisor gives |a| itself.

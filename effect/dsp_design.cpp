@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "effect/block_copy.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/local_slots.h"
 #include "effect/memory_layout.h"
@@ -82,7 +83,7 @@ void LinearVXR_Program::designLinearPhaseLowpass(double fc, double n, double sha
   const int32_t* perm = jsfx::fftPermuteTable(size);
   if (perm == nullptr || !(n >= 0)) return;  // only at degenerate sample rates
   double* d = memAt(des);
-  for (int32_t i = 0; i < 2 * size; ++i) d[i] = 0;
+  linear_vxr::zeroDoubles(d, 2 * size);
   const double binHz = srate / m;
   const bool gaussian = shape == 0;
   for (int32_t i = 0; i <= size / 2; ++i) {
@@ -117,7 +118,7 @@ void LinearVXR_Program::designLinearPhaseLowpass(double fc, double n, double sha
 void LinearVXR_Program::kernelToSpectrum(double dest, double n) {
   const int32_t length = linear_vxr::loopCount(2 * nfft);
   double* d = memAt(dest);
-  for (int32_t i = 0; i < length; ++i) d[i] = 0;
+  linear_vxr::zeroDoubles(d, length);
   const int32_t first = jsfx::toIntSaturated(half - n);  // centre tap on element half
   if (first < 0) return;
   const int32_t tapCount = linear_vxr::loopCount(2 * n + 1);

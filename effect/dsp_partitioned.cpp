@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effect/block_copy.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/local_slots.h"
 #include "effect/memory_layout.h"
@@ -19,23 +20,13 @@
 
 namespace layout = linear_vxr::layout;
 namespace slot = linear_vxr::slot;
+using linear_vxr::copyDoubles;
+using linear_vxr::zeroDoubles;
 
 namespace {
 
 constexpr int32_t kRegionLength = 65536;
 constexpr int32_t kMaxTransform = 32768;
-
-// A plain copy; kept out of the C library's block copy so that its cost stays visible in
-// instruction counts and it never turns into a byte-wise string move.
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) void copyDoubles(
-    double* __restrict dest, const double* __restrict src, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) dest[i] = src[i];
-}
-
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) void zeroDoubles(double* dest,
-                                                                              int32_t n) {
-  for (int32_t i = 0; i < n; ++i) dest[i] = 0;
-}
 
 }  // namespace
 

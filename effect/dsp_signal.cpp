@@ -9,6 +9,7 @@
 #include "effect/linear_vxr_program.h"
 #include "effect/local_slots.h"
 #include "effect/memory_layout.h"
+#include "effect/block_copy.h"
 #include "effect/filter_bank.h"
 #include "jsfx/builtins/fft.h"
 
@@ -213,12 +214,12 @@ void LinearVXR_Program::fftConvolveBlock() {
   double* const m = ram;
   double* const work = m + int32_t(layout::kWork);
   double* const window = m + int32_t(layout::kInputWindow);
-  std::memcpy(work, window, length * sizeof(double));
+  linear_vxr::copyDoubles(work, window, int32_t(length));
   jsfx::fft(this, &zb, &nfft);
-  std::memcpy(m + int32_t(layout::kLowResult), work, length * sizeof(double));
+  linear_vxr::copyDoubles(m + int32_t(layout::kLowResult), work, int32_t(length));
   jsfx::convolve_c(this, &y1, &h1s, &nfft);
   jsfx::ifft(this, &y1, &nfft);
-  std::memcpy(m + int32_t(layout::kHighResult), work, length * sizeof(double));
+  linear_vxr::copyDoubles(m + int32_t(layout::kHighResult), work, int32_t(length));
   jsfx::convolve_c(this, &y2, &h2s, &nfft);
   jsfx::ifft(this, &y2, &nfft);
   const size_t shift = size_t(2 * blk);

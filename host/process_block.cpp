@@ -103,6 +103,9 @@ void ProcessBlock::fillOutputs(double value) {
 }
 
 tresult ProcessBlock::process(IAudioProcessor& processor, int32 numSamples) {
+    // More frames than the buffers hold would send the plug-in past their ends. A negative
+    // count is passed on: a plug-in must cope with it.
+    if (numSamples > layout_.maxSamples) return kInvalidArgument;
     outEvents_.clear();
     outChanges_.clear();
     data_.numSamples = numSamples;

@@ -53,8 +53,9 @@ public:
     Steinberg::Vst::ProcessData& data() { return data_; }
     void rewire();
 
-    // Calls process for `numSamples` frames. The output events are emptied before the call;
-    // the input parameter changes and events are consumed (emptied) after it.
+    // Calls process for `numSamples` frames (kInvalidArgument, without a call, for more than
+    // the layout's maximum). The output events are emptied before the call; the input
+    // parameter changes and events are consumed (emptied) after it.
     Steinberg::tresult process(Steinberg::Vst::IAudioProcessor& processor, Steinberg::int32 numSamples);
 
 private:

@@ -258,3 +258,22 @@ TEST(EffectSignal, NonFiniteInputLeavesTheStateFiniteAndTheOutputRecovers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rates the design does not cover (the shell refuses them) still keep every access inside
+// the memory array and every output finite.
+TEST(EffectSizes, RatesOutsideTheDesignStayInBoundsAndFinite) {
+  const double rates[] = {0, -48000, std::numeric_limits<double>::quiet_NaN(), 1, 8000,
+                          144000, 2e6, 1e7};
+  for (double rate : rates) {
+    EffectRunner r(rate);
+    const Stereo out = r.process(effect_test::noise(600, 0.5, 19));
+    for (size_t i = 0; i < out.size(); ++i) {
+      ASSERT_TRUE(std::isfinite(out.left[i])) << rate << " at " << i;
+      ASSERT_TRUE(std::isfinite(out.right[i])) << rate << " at " << i;
+    }
+  }
+}
+
+}  // namespace

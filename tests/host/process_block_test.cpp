@@ -64,6 +64,10 @@ TEST(ProcessBlock, WiresEveryBusAndConsumesTheBlocksInputs) {
     block.process(plugin, 8);
     EXPECT_EQ(plugin.queuesSeen, 0);
     EXPECT_EQ(block.outputEvents().getEventCount(), 1);  // emptied before each call
+
+    plugin.seen.numSamples = -1;
+    EXPECT_EQ(block.process(plugin, 17), kInvalidArgument);  // more than the buffers hold
+    EXPECT_EQ(plugin.seen.numSamples, -1);
 }
 
 TEST(ProcessBlock, PlayingContextMovesOnByEachBlock) {

@@ -1,5 +1,4 @@
 // zamp-render: processes an audio file (or a built-in test signal) through a VST3 bundle.
-#include <strings.h>
 #include <unistd.h>
 #include <chrono>
 #include <clocale>
@@ -13,6 +12,7 @@
 #include "host/plugin.h"
 #include "levels.h"
 #include "options.h"
+#include "parameter_settings.h"
 #include "renderer.h"
 #include "test_signal.h"
 
@@ -44,28 +44,6 @@ void listParameters(const vsthost::Plugin& plugin) {
         std::printf("%6u  %-28s %-8s %6d  %s\n", p.id, p.title.c_str(), p.units.c_str(), p.stepCount,
                     plugin.valueText(p.id, p.defaultNormalized).c_str());
     }
-}
-
-// A --set value: the controller's own parse of the text (list names, numbers with units); else,
-// for a parameter of a few steps, the step whose display text it is (the "On" of a switch);
-// else a plain number converted by the controller.
-bool resolveValue(const vsthost::Plugin& plugin, const vsthost::ParameterDescription& p,
-                  const std::string& text, double* normalized) {
-    if (plugin.parseValueText(p.id, text, normalized)) return true;
-    if (p.stepCount > 0 && p.stepCount <= 128) {
-        for (int32_t k = 0; k <= p.stepCount; ++k) {
-            const double value = static_cast<double>(k) / p.stepCount;
-            if (strcasecmp(plugin.valueText(p.id, value).c_str(), text.c_str()) == 0) {
-                *normalized = value;
-                return true;
-            }
-        }
-    }
-    char* end = nullptr;
-    const double plain = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0') return false;
-    *normalized = plugin.plainToNormalized(p.id, plain);
-    return true;
 }
 
 std::string dbText(double linear) {
@@ -153,16 +131,7 @@ int main(int argc, char** argv) {
     settings.block = options.block;
     settings.doublePrecision = options.doublePrecision;
     settings.compensate = options.compensate;
-    for (const ParameterSetting& s : options.settings) {
-        const vsthost::ParameterDescription* p = plugin->findParameter(s.parameter);
-        if (!p) return failure("no parameter named '" + s.parameter + "' (see --list)");
-        TimedChange change;
-        change.id = p->id;
-        if (!resolveValue(*plugin, *p, s.value, &change.normalized))
-            return failure("'" + s.value + "' is not a value of " + p->title);
-        change.frame = s.atSeconds > 0 ? static_cast<size_t>(std::llround(s.atSeconds * input.rate)) : 0;
-        settings.changes.push_back(change);
-    }
+    if (!resolveSettings(*plugin, options.settings, input.rate, &settings.changes, &error)) return failure(error);
     ProgressBar bar;
     const bool showProgress = options.progress && isatty(STDERR_FILENO) && input.frames() > 10 * input.rate;
     if (showProgress) settings.progress = [&bar](double fraction) { bar(fraction); };
@@ -196,10 +165,13 @@ int main(int argc, char** argv) {
     std::printf("\n");
     printLevels("peak in", measureLevels(input), true);
     printLevels("rms in", measureLevels(input), false);
-    printLevels("peak out", measureLevels(result.output), true);
-    printLevels("rms out", measureLevels(result.output), false);
+    const Levels out = measureLevels(result.output);
+    printLevels("peak out", out, true);
+    printLevels("rms out", out, false);
     const double factor = result.seconds > 0 ? duration / result.seconds : 0;
     std::printf("time        %.3f s, realtime factor %.1fx\n", result.seconds, factor);
+    if (!options.output.empty() && options.bits != "32f" && out.overallPeak > 1.0)
+        std::printf("warning     the output peaks above 0 dBFS and is clipped in the file (--bits 32f keeps it)\n");
     if (result.droppedChanges > 0) std::printf("warning     %zu parameter changes did not fit a block\n", result.droppedChanges);
     return 0;
 }

@@ -1,0 +1,83 @@
+// The ZAMP bundle end to end: its parameter list, every parameter automated at sample
+// offsets, and a clean bypass at the latency it reports.
+#include <cmath>
+#include "abi_support.h"
+#include "test_signal.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using shelltest::Session;
+
+TEST(Zamp, ListsSlidersByNumberThenBypassAndEditState) {
+    Session s(ZAMP_BUNDLE);
+    ASSERT_TRUE(s.plugin);
+    const auto params = s.plugin->parameters();
+    ASSERT_GE(params.size(), 3u);
+    const size_t sliders = params.size() - 2;
+    for (size_t i = 0; i < sliders; ++i) {
+        EXPECT_GE(params[i].id, 1u);
+        EXPECT_LE(params[i].id, 256u);
+        EXPECT_FALSE(params[i].title.empty()) << params[i].id;
+        EXPECT_TRUE(params[i].flags & ParameterInfo::kCanAutomate) << params[i].title;
+        EXPECT_GE(params[i].defaultNormalized, 0.0);
+        EXPECT_LE(params[i].defaultNormalized, 1.0);
+    }
+    const auto& bypass = params[sliders];
+    EXPECT_EQ(bypass.id, 1000u);
+    EXPECT_EQ(bypass.title, "Bypass");
+    EXPECT_EQ(bypass.stepCount, 1);
+    EXPECT_EQ(bypass.flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass);
+    EXPECT_EQ(s.plugin->valueText(1000, 0.5), "On");
+    EXPECT_EQ(s.plugin->valueText(1000, 0.49), "Off");
+    const auto& editState = params[sliders + 1];
+    EXPECT_EQ(editState.id, 1001u);
+    EXPECT_EQ(editState.title, "Edit state");
+    EXPECT_EQ(editState.stepCount, 65535);
+    EXPECT_EQ(editState.flags, 0);
+}
+
+TEST(Zamp, TakesEveryParameterAtSampleOffsetsAndStaysFinite) {
+    Session s(ZAMP_BUNDLE);
+    s.prepare(48000, 512, kSample32);
+    const render::Audio signal = render::makeTestSignal(48000, 2);
+    const auto params = s.plugin->parameters();
+    const int blocks = static_cast<int>(signal.frames() / 512);
+    for (int b = 0; b < blocks; ++b) {
+        // Each parameter (bypass included) moves through its range, at its own offsets.
+        for (size_t i = 0; i < params.size(); ++i) {
+            if (params[i].id == 1001) continue;
+            const int offset = static_cast<int>((i * 53 + b * 17) % 512);
+            s.change(params[i].id, std::fmod((b + i) * 0.137, 1.0), offset);
+        }
+        for (int c = 0; c < 2; ++c)
+            for (int f = 0; f < 512; ++f) s.block->setInputSample(0, c, f, signal.samples[(b * 512 + f) * 2 + c]);
+        ASSERT_EQ(s.process(512), kResultOk);
+        for (int c = 0; c < 2; ++c)
+            for (int f = 0; f < 512; ++f) ASSERT_TRUE(std::isfinite(s.block->outputSample(0, c, f))) << b << ":" << f;
+    }
+}
+
+TEST(Zamp, BypassedOutputIsTheInputDelayedByTheReportedLatency) {
+    Session s(ZAMP_BUNDLE);
+    s.prepare(48000, 512, kSample32);
+    const render::Audio signal = render::makeTestSignal(48000, 1.5);
+    s.process(512);  // the latency is published after a block
+    const uint32 latency = s.plugin->latencySamples();
+    s.change(1000, 1.0);
+    const int blocks = static_cast<int>(signal.frames() / 512);
+    std::vector<float> in(signal.frames() * 2), out(signal.frames() * 2);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(signal.samples[i]);
+    for (int b = 0; b < blocks; ++b) {
+        for (int c = 0; c < 2; ++c)
+            for (int f = 0; f < 512; ++f) s.block->setInputSample(0, c, f, in[(b * 512 + f) * 2 + c]);
+        s.process(512);
+        for (int c = 0; c < 2; ++c)
+            for (int f = 0; f < 512; ++f) out[(b * 512 + f) * 2 + c] = static_cast<float>(s.block->outputSample(0, c, f));
+    }
+    // After the 10 ms fade, exactly the input of `latency` frames earlier.
+    for (size_t f = 480; f < static_cast<size_t>(blocks) * 512; ++f)
+        for (int c = 0; c < 2; ++c) {
+            const float expected = f >= latency ? in[(f - latency) * 2 + c] : 0.0f;
+            ASSERT_EQ(out[f * 2 + c], expected) << "frame " << f << " latency " << latency;
+        }
+}
