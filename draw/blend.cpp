@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace draw {
 
 namespace {
@@ -114,29 +118,70 @@ void blendPixel(uint32_t* pixel, uint32_t colour, float alpha, int mode) {
   blendPixel256(pixel, colour, alphaWeight(alpha), mode);
 }
 
+void fillPixels(uint32_t* pixels, int count, uint32_t colour) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i c = _mm_set1_epi32(int(colour));
+  for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), c);
+#endif
+  for (; i < count; ++i) pixels[i] = colour;
+}
+
 void blendSpan256(uint32_t* pixels, int count, uint32_t colour, int weight, int mode) {
   if (weight <= 0 || count <= 0) return;
+  if (weight > 256) weight = 256;
   const int combine = mode & kModeMask;
   const bool copy = combine == kModeCopy || combine > kModeHsvAdjust;
   if (copy && weight >= 256) {
-    std::fill(pixels, pixels + count, colour);
+    fillPixels(pixels, count, colour);
     return;
   }
+  int i = 0;
   if (copy) {
-    // Split the colour channels into two lanes so each pixel takes two multiplies.
-    const uint32_t keep = uint32_t(256 - weight);
+#if defined(__SSE2__)
+    // Four pixels at a time in 16-bit lanes: c * k + d * (256 - k) is a weighted mean of two
+    // bytes times 256, so it never exceeds 65280 and fits its lane.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = _mm_set1_epi16(short(256 - weight));
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero);
+    const __m128i ck = _mm_mullo_epi16(c16, _mm_set1_epi16(short(weight)));
+    for (; i + 4 <= count; i += 4) {
+      __m128i* at = reinterpret_cast<__m128i*>(pixels + i);
+      const __m128i d = _mm_loadu_si128(at);
+      const __m128i lo = _mm_srli_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep), ck), 8);
+      const __m128i hi = _mm_srli_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep), ck), 8);
+      _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    // The same in two lanes of a 32-bit word: red and blue, then alpha and green.
+    const uint32_t keep32 = uint32_t(256 - weight);
     const uint32_t cRB = colour & 0x00FF00FFu, cAG = (colour >> 8) & 0x00FF00FFu;
-    for (int i = 0; i < count; ++i) {
+    for (; i < count; ++i) {
       const uint32_t d = pixels[i];
-      const uint32_t dRB = d & 0x00FF00FFu, dAG = (d >> 8) & 0x00FF00FFu;
-      // (d * (256 - k) + c * k) / 256 in each 16-bit lane; no lane can carry into the next.
-      const uint32_t rb = ((dRB * keep + cRB * uint32_t(weight)) >> 8) & 0x00FF00FFu;
-      const uint32_t ag = ((dAG * keep + cAG * uint32_t(weight)) >> 8) & 0x00FF00FFu;
+      const uint32_t rb = (((d & 0x00FF00FFu) * keep32 + cRB * uint32_t(weight)) >> 8) & 0x00FF00FFu;
+      const uint32_t ag = ((((d >> 8) & 0x00FF00FFu) * keep32 + cAG * uint32_t(weight)) >> 8) & 0x00FF00FFu;
       pixels[i] = rb | (ag << 8);
     }
     return;
   }
-  for (int i = 0; i < count; ++i) blendPixel256(&pixels[i], colour, weight, mode);
+  if (combine == kModeAdd) {
+    // Each channel adds c * k / 256, saturating.
+    uint32_t addend = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      addend |= uint32_t(weight * channel(colour, shift) / 256) << shift;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi32(int(addend));
+    for (; i + 4 <= count; i += 4) {
+      __m128i* at = reinterpret_cast<__m128i*>(pixels + i);
+      _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), a));
+    }
+#endif
+    for (; i < count; ++i) blendPixel256(&pixels[i], colour, weight, mode);
+    return;
+  }
+  for (; i < count; ++i) blendPixel256(&pixels[i], colour, weight, mode);
 }
 
 }  // namespace draw

@@ -38,6 +38,9 @@ void blendPixel(uint32_t* pixel, uint32_t colour, float alpha, int mode);
 // The same with an integer weight 0..256 (256 = fully opaque); the fast path of spans.
 void blendPixel256(uint32_t* pixel, uint32_t colour, int weight, int mode);
 
+// Sets count pixels to colour.
+void fillPixels(uint32_t* pixels, int count, uint32_t colour);
+
 // Blends a run of count pixels with one weight.
 void blendSpan256(uint32_t* pixels, int count, uint32_t colour, int weight, int mode);
 

@@ -119,7 +119,7 @@ class SoftwareCanvas final : public Canvas {
  public:
   void clear(BitmapView t, uint32_t colour) override {
     if (t.empty()) return;
-    for (int y = 0; y < t.height; ++y) std::fill(t.row(y), t.row(y) + t.width, colour);
+    for (int y = 0; y < t.height; ++y) fillPixels(t.row(y), t.width, colour);
   }
 
   void fillRect(BitmapView t, int x, int y, int w, int h, uint32_t colour, float alpha,

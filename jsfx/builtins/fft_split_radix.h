@@ -1,104 +1,7 @@
-// Split-radix transform and complex-product kernels, written once for every instruction set.
-// Included only by the kernel source files, inside an anonymous namespace, after they define
-// for __m128d (one complex value) and for their Pack type (kPackComplex values):
-//   load1 / loadPack, store, add, sub, mulI (i z), cmul (z t), cmulConj (z conj(t)),
-// and conj1 for __m128d.
-// No header with inline functions of external linkage may be included after the target flags
-// change, so this body uses nothing but those operations.
-
-constexpr double kSqrtHalf = 0.70710678118654752440;
-constexpr double kCosPi8 = 0.92387953251128675613;
-constexpr double kSinPi8 = 0.38268343236508977173;
-
-inline __m128d complex1(double re, double im) { return _mm_set_pd(im, re); }
-
-// ---- written-out blocks of 2, 4, 8 and 16 values held in registers ----
-
-// Forward L-butterfly of one group (a, b, c, d at j, j + n/4, j + n/2, j + 3n/4).
-inline void forwardL(__m128d& a, __m128d& b, __m128d& c, __m128d& d) {
-  const __m128d u = sub(a, c), iv = mulI(sub(b, d));
-  a = add(a, c);
-  b = add(b, d);
-  c = add(u, iv);
-  d = sub(u, iv);
-}
-inline void forwardL(__m128d& a, __m128d& b, __m128d& c, __m128d& d, __m128d t) {
-  const __m128d u = sub(a, c), iv = mulI(sub(b, d));
-  a = add(a, c);
-  b = add(b, d);
-  c = cmul(add(u, iv), t);
-  d = cmulConj(sub(u, iv), t);
-}
-inline void inverseL(__m128d& a, __m128d& b, __m128d& c, __m128d& d) {
-  const __m128d s = add(c, d), it = mulI(sub(c, d));
-  c = sub(a, s);
-  a = add(a, s);
-  d = add(b, it);
-  b = sub(b, it);
-}
-inline void inverseL(__m128d& a, __m128d& b, __m128d& c, __m128d& d, __m128d t) {
-  const __m128d p = cmulConj(c, t), q = cmul(d, t);
-  const __m128d s = add(p, q), it = mulI(sub(p, q));
-  c = sub(a, s);
-  a = add(a, s);
-  d = add(b, it);
-  b = sub(b, it);
-}
-inline void butterfly2(__m128d& a, __m128d& b) {
-  const __m128d s = add(a, b);
-  b = sub(a, b);
-  a = s;
-}
-
-inline void forward4(__m128d* z) {
-  forwardL(z[0], z[1], z[2], z[3]);
-  butterfly2(z[0], z[1]);
-}
-inline void forward8(__m128d* z) {
-  forwardL(z[0], z[2], z[4], z[6]);
-  forwardL(z[1], z[3], z[5], z[7], complex1(kSqrtHalf, kSqrtHalf));
-  forward4(z);
-  butterfly2(z[4], z[5]);
-  butterfly2(z[6], z[7]);
-}
-inline void forward16(__m128d* z) {
-  forwardL(z[0], z[4], z[8], z[12]);
-  forwardL(z[1], z[5], z[9], z[13], complex1(kCosPi8, kSinPi8));
-  forwardL(z[2], z[6], z[10], z[14], complex1(kSqrtHalf, kSqrtHalf));
-  forwardL(z[3], z[7], z[11], z[15], complex1(kSinPi8, kCosPi8));
-  forward8(z);
-  forward4(z + 8);
-  forward4(z + 12);
-}
-inline void inverse4(__m128d* z) {
-  butterfly2(z[0], z[1]);
-  inverseL(z[0], z[1], z[2], z[3]);
-}
-inline void inverse8(__m128d* z) {
-  inverse4(z);
-  butterfly2(z[4], z[5]);
-  butterfly2(z[6], z[7]);
-  inverseL(z[0], z[2], z[4], z[6]);
-  inverseL(z[1], z[3], z[5], z[7], complex1(kSqrtHalf, kSqrtHalf));
-}
-inline void inverse16(__m128d* z) {
-  inverse8(z);
-  inverse4(z + 8);
-  inverse4(z + 12);
-  inverseL(z[0], z[4], z[8], z[12]);
-  inverseL(z[1], z[5], z[9], z[13], complex1(kCosPi8, kSinPi8));
-  inverseL(z[2], z[6], z[10], z[14], complex1(kSqrtHalf, kSqrtHalf));
-  inverseL(z[3], z[7], z[11], z[15], complex1(kSinPi8, kCosPi8));
-}
-
-// Loads a block into registers, runs a written-out transform on it and stores it back.
-template <int N, void (*Transform)(__m128d*)>
-inline void inRegisters(double* x) {
-  __m128d z[N];
-  for (int i = 0; i < N; ++i) z[i] = load1(x + 2 * i);
-  Transform(z);
-  for (int i = 0; i < N; ++i) store(x + 2 * i, z[i]);
-}
+// Split-radix passes, the fixed composition of every size, the real-transform split step and
+// the complex products, written once for every instruction set. Included by the kernel source
+// files after fft_butterflies.h and after they define leafForward8 / leafForward16 and
+// leafInverse8 / leafInverse16 (in-place blocks of 8 and 16 values).
 
 // ---- passes of 32 values and up: kPackComplex groups per step, twiddles in sequence ----
 
@@ -109,7 +12,7 @@ inline void forwardPass(double* x, const double* tw) {
     double* pa = x + j;
     const Pack a = loadPack(pa), b = loadPack(pa + kQuarter);
     const Pack c = loadPack(pa + 2 * kQuarter), d = loadPack(pa + 3 * kQuarter);
-    const Pack t = loadPack(tw + j);
+    const PackFactors t = factorsAt(tw + j);
     const Pack u = sub(a, c), iv = mulI(sub(b, d));
     store(pa, add(a, c));
     store(pa + kQuarter, add(b, d));
@@ -124,7 +27,7 @@ inline void inversePass(double* x, const double* tw) {
   for (int j = 0; j < kQuarter; j += 2 * kPackComplex) {
     double* pa = x + j;
     const Pack a = loadPack(pa), b = loadPack(pa + kQuarter);
-    const Pack t = loadPack(tw + j);
+    const PackFactors t = factorsAt(tw + j);
     const Pack p = cmulConj(loadPack(pa + 2 * kQuarter), t);
     const Pack q = cmul(loadPack(pa + 3 * kQuarter), t);
     const Pack s = add(p, q), it = mulI(sub(p, q));
@@ -159,11 +62,11 @@ struct Inverse {
 
 template <>
 struct Forward<16> {
-  static void run(double* x, const double*) { inRegisters<16, forward16>(x); }
+  static void run(double* x, const double*) { leafForward16(x); }
 };
 template <>
 struct Forward<8> {
-  static void run(double* x, const double*) { inRegisters<8, forward8>(x); }
+  static void run(double* x, const double*) { leafForward8(x); }
 };
 template <>
 struct Forward<4> {
@@ -180,11 +83,11 @@ struct Forward<2> {
 };
 template <>
 struct Inverse<16> {
-  static void run(double* x, const double*) { inRegisters<16, inverse16>(x); }
+  static void run(double* x, const double*) { leafInverse16(x); }
 };
 template <>
 struct Inverse<8> {
-  static void run(double* x, const double*) { inRegisters<8, inverse8>(x); }
+  static void run(double* x, const double*) { leafInverse8(x); }
 };
 template <>
 struct Inverse<4> {
@@ -253,9 +156,13 @@ void realInversePairsKernel(double* x, int32_t half, const int32_t* perm, const 
 
 // ---- complex products, kPackComplex values per step and a tail of single values ----
 
+// The factors b are read as split factors straight from memory while at least one double
+// follows the pack; the last pack and single values take them apart in registers.
 void multiplyInPlaceKernel(double* a, const double* b, int32_t n) {
   const int32_t doubles = 2 * n;
   int32_t k = 0;
+  for (; k + 2 * kPackComplex < doubles; k += 2 * kPackComplex)
+    store(a + k, cmul(loadPack(a + k), factorsAt(b + k)));
   for (; k + 2 * kPackComplex <= doubles; k += 2 * kPackComplex)
     store(a + k, cmul(loadPack(a + k), loadPack(b + k)));
   for (; k < doubles; k += 2) store(a + k, cmul(load1(a + k), load1(b + k)));
@@ -263,6 +170,8 @@ void multiplyInPlaceKernel(double* a, const double* b, int32_t n) {
 void multiplyKernel(double* c, const double* a, const double* b, int32_t n) {
   const int32_t doubles = 2 * n;
   int32_t k = 0;
+  for (; k + 2 * kPackComplex < doubles; k += 2 * kPackComplex)
+    store(c + k, cmul(loadPack(a + k), factorsAt(b + k)));
   for (; k + 2 * kPackComplex <= doubles; k += 2 * kPackComplex)
     store(c + k, cmul(loadPack(a + k), loadPack(b + k)));
   for (; k < doubles; k += 2) store(c + k, cmul(load1(a + k), load1(b + k)));
@@ -270,6 +179,8 @@ void multiplyKernel(double* c, const double* a, const double* b, int32_t n) {
 void multiplyAddKernel(double* c, const double* a, const double* b, int32_t n) {
   const int32_t doubles = 2 * n;
   int32_t k = 0;
+  for (; k + 2 * kPackComplex < doubles; k += 2 * kPackComplex)
+    store(c + k, add(loadPack(c + k), cmul(loadPack(a + k), factorsAt(b + k))));
   for (; k + 2 * kPackComplex <= doubles; k += 2 * kPackComplex)
     store(c + k, add(loadPack(c + k), cmul(loadPack(a + k), loadPack(b + k))));
   for (; k < doubles; k += 2) store(c + k, add(load1(c + k), cmul(load1(a + k), load1(b + k))));

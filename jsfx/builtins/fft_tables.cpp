@@ -19,7 +19,8 @@ alignas(64) int32_t gPermute[kPermuteEntries];
 // longer than one).
 int32_t gCycleStarts[kPermuteEntries];
 int32_t gCycleCount[kFftMaxExponent + 1];
-alignas(64) double gTwiddles[2 * kTwiddleComplexCount];
+// One spare double after the last table: a kernel may read one double past a table.
+alignas(64) double gTwiddles[2 * kTwiddleComplexCount + 1];
 
 std::once_flag gBuildOnce;
 std::atomic<bool> gReady{false};

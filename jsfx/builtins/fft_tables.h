@@ -25,7 +25,8 @@ int32_t fftPermuteIndex(int32_t n, int32_t i);
 
 // Twiddles of all sizes 16..32768 in one array: size n holds n/4 interleaved complex
 // factors (cos(2 pi j / n), sin(2 pi j / n)), j = 0 .. n/4 - 1, starting at complex entry
-// fftTwiddleOffset(n). Valid once the tables are built.
+// fftTwiddleOffset(n), with at least one readable double after each table. Valid once the
+// tables are built.
 constexpr int32_t fftTwiddleOffset(int32_t n) { return n / 4 - 4; }
 const double* fftTwiddles();
 

@@ -216,8 +216,11 @@ void HqRasterizer::composite(draw::BitmapView bitmap, uint32_t colour, float alp
       const int k = int(a * 256.0f + 0.5f);
       if (k <= 0) continue;
       if (mode == draw::kModeCopy && k >= 256) {
-        pixels[x] = colour;
-        while (x + 1 < end && cells[x + 1] == 0.0f) pixels[++x] = colour;
+        // A run of full coverage lasts while the following deltas are 0.
+        int runEnd = x + 1;
+        while (runEnd < end && cells[runEnd] == 0.0f) ++runEnd;
+        draw::fillPixels(pixels + x, runEnd - x, colour);
+        x = runEnd - 1;
       } else if (mode == draw::kModeCopy) {
         pixels[x] = partialCopy(pixels[x], colour, k);
       } else if (mode == draw::kModeAdd) {

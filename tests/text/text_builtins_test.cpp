@@ -164,6 +164,32 @@ TEST_F(TextFixture, SetFontRecreatesOnlyWhenTheDefinitionChanges) {
   EXPECT_EQ(context.currentFont()->metrics().emPixels, 19);
 }
 
+TEST_F(TextFixture, DefiningAFontMakesAnOpenRecordingLive) {
+  context.openCache = std::make_unique<jsfx::GfxCache>();
+  const double arial = str("Arial");
+  setfont({1, arial, 14});
+  EXPECT_TRUE(context.openCache->live);
+  context.openCache->live = false;
+  setfont({1, arial, 14});  // the same definition: nothing to make
+  EXPECT_FALSE(context.openCache->live);
+}
+
+// The state a failed definition leaves: the slot keeps its face with height 0.
+TEST_F(TextFixture, AFailedSlotAnswersZeroAndKeepsTheSelection) {
+  setfont({2, str("Arial"), 12});
+  jsfx::FontSlot& failed = *context.fonts[6];
+  failed.face = "Arial";
+  failed.size = 12;
+  failed.height = 0;
+  EXPECT_EQ(setfont({7}), 0);
+  EXPECT_EQ(context.currentFontIndex, 1);
+  EXPECT_EQ(program.gfx_texth, 12);
+  EXPECT_EQ(setfont({7, str("Arial"), 12}), 0);  // same definition: not retried
+  EXPECT_EQ(setfont({7, str("Arial"), 13}), 1);  // a new definition succeeds
+  EXPECT_EQ(context.currentFontIndex, 6);
+  EXPECT_EQ(program.gfx_texth, 13);
+}
+
 TEST_F(TextFixture, HugeSizesAreCapped) {
   EXPECT_EQ(setfont({1, str("Arial"), 1e12}), 1);
   ASSERT_NE(context.currentFont(), nullptr);
