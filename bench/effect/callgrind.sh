@@ -1,7 +1,7 @@
 #!/bin/sh
 # Instructions per stereo frame of the compressor's processing loop, counted by callgrind,
 # and where they go (per function). Usage: bench/effect/callgrind.sh [build dir] [rate]
-# [seconds] [automate 0|1]
+# [seconds] [automation: 0 steady, 1 Low Split, 2 High Split]
 set -e
 build=${1:-build/plain}
 rate=${2:-48000}

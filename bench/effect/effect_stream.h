@@ -38,14 +38,20 @@ class EffectStream {
     instance.runBlock(in, 2, out, 2, kBlock, nullptr, nullptr);
   }
 
-  // All frames once; with automate, Low Split moves every block (60..130 Hz and back).
-  void processAll(bool automate) {
-    double split = 88.3, step = 0.7;
+  enum Automation { kSteady = 0, kLowSplit = 1, kHighSplit = 2 };
+
+  // All frames once; automated, Low Split (60..130 Hz) or High Split (1600..4000 Hz) sweeps
+  // back and forth with a new value every block.
+  void processAll(int automation) {
+    const bool low = automation == kLowSplit;
+    const int slider = low ? 22 : 23;
+    const double lo = low ? 60 : 1600, hi = low ? 130 : 4000;
+    double split = low ? 88.3 : 2500, step = low ? 0.7 : 10;
     for (size_t start = 0; start + kBlock <= frames; start += kBlock) {
-      if (automate) {
+      if (automation != kSteady) {
         split += step;
-        if (split > 130 || split < 60) step = -step;
-        instance.setSlider(22, split, true);
+        if (split > hi || split < lo) step = -step;
+        instance.setSlider(slider, split, true);
       }
       runBlock(start);
     }

@@ -27,6 +27,8 @@ struct Fixture : testing_support::ShellUnderTest {
     controller->setComponentHandler(&handler);
     handler.take();
   }
+  // The handler dies before the controller's terminate, which would release it.
+  ~Fixture() { controller->setComponentHandler(nullptr); }
   double param(uint32_t id) { return controller->getParamNormalized(id); }
   // One finished gesture in the editor that moves slider 2 to value.
   int32_t gesture(double value) {

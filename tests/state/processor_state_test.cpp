@@ -168,3 +168,43 @@ TEST(ProcessorState, WithoutAStreamOrAnInitializeBothRefuse) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the audio thread would wait (quick-save flag raised) during each save of the program.
+std::vector<bool> quickFlagsDuringSaves(ProcessorUnderTest& p, int saves) {
+  std::vector<bool> raised;
+  state_test::StateTest_Program::serializeHook = [&] {
+    raised.push_back(p.shared().quickSaveInProgress.load() > 0);
+  };
+  for (int i = 0; i < saves; ++i) {
+    ByteStream out;
+    EXPECT_EQ(p.processor->getState(&out), kResultOk);
+  }
+  state_test::StateTest_Program::serializeHook = nullptr;
+  return raised;
+}
+
+TEST(ProcessorState, ALargeStateOfAnEffectThatKeepsVariablesIsSavedUnderThePlainLock) {
+  struct Case {
+    const jsfx::EffectDescriptor* descriptor;
+    double padding;
+    std::vector<bool> quick;
+  };
+  const Case cases[] = {
+      {&state_test::kKeepingDescriptor, 20000, {true, false, false}},  // 80004 bytes
+      {&state_test::kKeepingDescriptor, 10, {true, true, true}},
+      {&state_test::kDescriptor, 20000, {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    state_test::activeDescriptor = c.descriptor;
+    {
+      ProcessorUnderTest p;
+      p.program().padding = c.padding;
+      EXPECT_EQ(quickFlagsDuringSaves(p, 3), c.quick) << c.padding;
+    }
+    state_test::activeDescriptor = &state_test::kDescriptor;
+  }
+}
+
+}  // namespace

@@ -6,7 +6,7 @@
 
 namespace jsfx::vst3 {
 namespace {
-const EffectDescriptor& descriptor() { return state_test::kDescriptor; }
+const EffectDescriptor& descriptor() { return *state_test::activeDescriptor; }
 std::unique_ptr<Program> createProgram() {
   return std::make_unique<state_test::StateTest_Program>();
 }

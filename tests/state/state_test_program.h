@@ -4,6 +4,7 @@
 // @serialize saw, and its sliders map 0..1 so that plain and normalized values coincide.
 
 #include <cstring>
+#include <functional>
 
 #include "jsfx/builtins/core.h"
 #include "jsfx/effect_instance.h"
@@ -19,6 +20,11 @@ inline const jsfx::SliderInfo kSliders[] = {
 };
 inline const jsfx::EffectDescriptor kDescriptor = {
     "State Test", 2, 2, 0, 0, 30, kSliders, 3, 0, "", 0x1000, 0, 0};
+// The same effect, keeping its variables across @init.
+inline const jsfx::EffectDescriptor kKeepingDescriptor = {
+    "State Test", 2, 2, 0, 0, 30, kSliders, 3, 1, "", 0x1000, 0, 0};
+// The record the tests' plug-in definition hands out.
+inline const jsfx::EffectDescriptor* activeDescriptor = &kDescriptor;
 
 class StateTest_Program : public jsfx::Program {
  public:
@@ -35,8 +41,11 @@ class StateTest_Program : public jsfx::Program {
   void onGfx() override {}
   void onSerialize() override {
     quickSeen = ser_quick;
+    if (serializeHook) serializeHook();
     double zero = 0;
     jsfx::file_var(this, &zero, &kept);
+    double filler = 0;
+    for (double i = 0; i < padding; ++i) jsfx::file_var(this, &zero, &filler);
   }
   // The counters survive a reset so that tests can count the sections that ran.
   void resetVariables() override { kept = ser_quick = 0; }
@@ -51,6 +60,9 @@ class StateTest_Program : public jsfx::Program {
   }
 
   double kept = 0, inits = 0, sliderRuns = 0, quickSeen = -1, ser_quick = 0;
+  double padding = 0;  // extra floats in the serialized state
+  // Called at the start of every @serialize (tests look at the shell's locks from there).
+  static inline std::function<void()> serializeHook;
 
  private:
   bool withQuickFlag_;
