@@ -38,7 +38,7 @@ void realForwardSplit(const FftKernels& kernels, double* x, int32_t n) {
   x[0] = 2 * (zr + zi);
   x[1] = 2 * (zr - zi);
   const RealFactors f = realFactors(n);
-  kernels.realForwardPairs(x, half, perm, f.table, f.stride);
+  if (half >= 4) kernels.realForwardPairs(x, fftRealPairs(half), half / 2 - 1, f.table, f.stride);
   doubleConjugateQuarterBin(x, half, perm);
 }
 
@@ -50,7 +50,7 @@ void realInverseSplit(const FftKernels& kernels, double* x, int32_t n) {
   x[0] = dc + nyquist;
   x[1] = dc - nyquist;
   const RealFactors f = realFactors(n);
-  kernels.realInversePairs(x, half, perm, f.table, f.stride);
+  if (half >= 4) kernels.realInversePairs(x, fftRealPairs(half), half / 2 - 1, f.table, f.stride);
   doubleConjugateQuarterBin(x, half, perm);
 }
 
