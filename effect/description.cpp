@@ -64,11 +64,7 @@ const jsfx::EmbeddedFile kEmbeddedFiles[1] = {{-1, "", nullptr, 0}};
 
 double clampSliderValue(int32_t number, double value) {
   if (number < 1 || number > kSliderCount) return value;
-  const jsfx::SliderInfo& s = kSliders[number - 1];
-  if (std::isnan(value)) return s.defaultValue;
-  if (value < s.minimum) return s.minimum;
-  if (value > s.maximum) return s.maximum;
-  return value;
+  return jsfx::clampToSliderRange(kSliders[number - 1], value);
 }
 
 }  // namespace linear_vxr

@@ -19,6 +19,22 @@ struct SliderInfo {
   int32_t flag;            // read by nothing
 };
 
+// A slider value that came from outside (a saved state, a preset file, a shared bank) brought
+// into the slider's range; NaN gives the default.
+inline double clampToSliderRange(const SliderInfo& slider, double value) {
+  if (value != value) return slider.defaultValue;
+  if (value < slider.minimum) return slider.minimum;
+  if (value > slider.maximum) return slider.maximum;
+  return value;
+}
+
+// The slider table entry of that number, or null.
+inline const SliderInfo* findSlider(const SliderInfo* sliders, int32_t count, int32_t number) {
+  for (int32_t i = 0; i < count; ++i)
+    if (sliders[i].number == number) return &sliders[i];
+  return nullptr;
+}
+
 struct EffectDescriptor {
   const char* name;
   int32_t numInputs;   // at most 64

@@ -1,6 +1,7 @@
 // EffectInstance: init decisions, transport, serialized state and the block runner.
 
 #include "jsfx/effect_instance.h"
+#include "jsfx/shared_value.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,9 +46,10 @@ void EffectInstance::setRate(double rate, int32_t size) {
 }
 
 void EffectInstance::setSlider(int32_t number, double value, bool markPending) {
+  // The controller reads slider values on the user-interface thread while this runs.
   double& v = program->sliderVariable(number);
-  if (v == value) return;  // NaN on either side compares unequal and is stored
-  v = value;
+  if (loadShared(v) == value) return;  // NaN on either side compares unequal and is stored
+  storeShared(v, value);
   sliderPending = markPending ? 1 : 0;
 }
 
@@ -55,7 +57,7 @@ void EffectInstance::resetSliders() {
   for (int32_t i = 0; i < descriptor->sliderCount; ++i) {
     const SliderInfo& s = descriptor->sliders[i];
     if (s.number >= 1 && s.number <= Program::kSliderCount)
-      program->sliderVariable(s.number) = s.defaultValue;
+      storeShared(program->sliderVariable(s.number), s.defaultValue);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "sys/clock.h"
+#include "jsfx/shared_value.h"
 #include "vst/controller.h"
 #include "vst/shared.h"
 #include "vst/state_chunk.h"
@@ -65,7 +66,7 @@ tresult PLUGIN_API Controller::setParamNormalized(ParamID id, ParamValue value) 
       if (const SliderParam* param = findSliderParam(static_cast<int32_t>(id)))
         editSync.noteHostChange(
             static_cast<int32_t>(id),
-            param->plainToNormalized(sharedState->program().sliderVariable(static_cast<int>(id))),
+            param->plainToNormalized(jsfx::loadShared(sharedState->program().sliderVariable(static_cast<int>(id)))),
             value);
     const tresult result = EditControllerEx1::setParamNormalized(id, value);
     if (timer_) timer_->tickIfUndriven();

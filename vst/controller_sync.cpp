@@ -1,6 +1,7 @@
 // EditSync: echo filter, edit gestures, group edits and the "Edit state" announcement.
 
 #include "vst/controller_sync.h"
+#include "jsfx/shared_value.h"
 
 #include <cmath>
 
@@ -66,7 +67,7 @@ void EditSync::syncSliderChanges(EditTarget& target, Program& program, bool from
   const bool dirty = program.stateDirty.exchange(0) != 0;
   const int32_t count = target.sliderRecordCount();
   auto programValue = [&](int32_t index, int32_t number) {
-    return target.normalizedAt(index, program.sliderVariable(number));
+    return target.normalizedAt(index, jsfx::loadShared(program.sliderVariable(number)));
   };
 
   // Echo filter: a slider whose host-set value has not yet shown up (or just has) is left
@@ -157,7 +158,7 @@ void EditSync::refreshAfterRecall(EditTarget& target, Program& program, int32_t 
   for (int32_t index = 0; index < count; ++index) {
     const int32_t n = target.sliderNumberAt(index);
     if (validNumber(n))
-      target.setParameterQuietly(uint32_t(n), target.normalizedAt(index, program.sliderVariable(n)));
+      target.setParameterQuietly(uint32_t(n), target.normalizedAt(index, jsfx::loadShared(program.sliderVariable(n))));
   }
   target.setParameterQuietly(kEditStateId, key / kEditStateSteps);
   if (IComponentHandler* handler = target.componentHandler())

@@ -19,9 +19,10 @@ TEST(StateThreads, SaveAndLoadWhileTheAudioThreadRuns) {
     std::atomic<int> blocks{0}, failures{0};
     std::thread audio([&] {
         while (!stop.load()) {
-            // Bypass changes only: slider variables are read by the controller without the
-            // lock by design (whole 64-bit values), which ThreadSanitizer cannot tell apart.
+            // The controller reads the slider variables without the lock, each as one whole
+            // value, while the audio thread applies these changes to them.
             s.block->parameterChanges().add(1000, 0, blocks.load() % 2);
+            s.block->parameterChanges().add(1, 0, (blocks.load() % 7) / 7.0);
             if (s.process(64) != kResultOk) ++failures;
             ++blocks;
         }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -94,6 +95,18 @@ TEST(ProcessorState, ALoadResetsUnnamedSlidersAndSkipsUnknownNumbers) {
   EXPECT_EQ(p.program().slider2, 0.1);
   EXPECT_EQ(p.program().slider3, 0.3);  // a slider variable outside the table is still set
   EXPECT_EQ(p.program().kept, 1);
+}
+
+// A project file can hold anything: values outside a slider's range are brought into it and a
+// NaN takes the default, so a damaged chunk cannot push an absurd value into the effect.
+TEST(ProcessorState, ALoadClampsSliderValuesToTheirRanges) {
+  ProcessorUnderTest p;
+  ByteStream in(chunk({{1, 300.0}, {2, -1e300}, {5, std::nan("")}, {3, 42.0}}, 1, 0));
+  ASSERT_EQ(p.processor->setState(&in), kResultOk);
+  EXPECT_EQ(p.program().slider1, 1.0);
+  EXPECT_EQ(p.program().slider2, 0.0);
+  EXPECT_EQ(p.program().slider5, 0.75);
+  EXPECT_EQ(p.program().slider3, 42.0);  // no range known outside the table: stored as given
 }
 
 TEST(ProcessorState, ALoadStartsANewHistoryAndReportsTheLatency) {
