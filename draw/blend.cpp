@@ -80,7 +80,7 @@ int alphaWeight(float alpha) {
   return int(alpha * 256.0f + 0.5f);
 }
 
-void blendPixel256(uint32_t* pixel, uint32_t colour, int weight, int mode) {
+void blendPixelAnyMode(uint32_t* pixel, uint32_t colour, int weight, int mode) {
   if (weight <= 0) return;
   if (weight > 256) weight = 256;
   const uint32_t d = *pixel;
@@ -108,7 +108,7 @@ void blendPixel256(uint32_t* pixel, uint32_t colour, int weight, int mode) {
         *pixel = colour;
         return;
       }
-      blendSpan256(pixel, 1, colour, weight, kModeCopy);
+      *pixel = mixCopy(d, colour, uint32_t(weight));
       return;
     }
   }
@@ -155,15 +155,7 @@ void blendSpan256(uint32_t* pixels, int count, uint32_t colour, int weight, int 
       _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
     }
 #endif
-    // The same in two lanes of a 32-bit word: red and blue, then alpha and green.
-    const uint32_t keep32 = uint32_t(256 - weight);
-    const uint32_t cRB = colour & 0x00FF00FFu, cAG = (colour >> 8) & 0x00FF00FFu;
-    for (; i < count; ++i) {
-      const uint32_t d = pixels[i];
-      const uint32_t rb = (((d & 0x00FF00FFu) * keep32 + cRB * uint32_t(weight)) >> 8) & 0x00FF00FFu;
-      const uint32_t ag = ((((d >> 8) & 0x00FF00FFu) * keep32 + cAG * uint32_t(weight)) >> 8) & 0x00FF00FFu;
-      pixels[i] = rb | (ag << 8);
-    }
+    for (; i < count; ++i) pixels[i] = mixCopy(pixels[i], colour, uint32_t(weight));
     return;
   }
   if (combine == kModeAdd) {

@@ -35,8 +35,27 @@ constexpr int kFilteredScaling = 0x100;
 // alpha <= 0 leave the pixel unchanged). Unknown combine modes blend as copy.
 void blendPixel(uint32_t* pixel, uint32_t colour, float alpha, int mode);
 
-// The same with an integer weight 0..256 (256 = fully opaque); the fast path of spans.
-void blendPixel256(uint32_t* pixel, uint32_t colour, int weight, int mode);
+// Copy at weight k (1..256) in two lanes of a 32-bit word (red and blue, then alpha and
+// green): (d * (256 - k) + c * k) / 256 per channel; no lane carries into the next.
+inline uint32_t mixCopy(uint32_t d, uint32_t c, uint32_t k) {
+  const uint32_t keep = 256 - k;
+  const uint32_t rb = (((d & 0x00FF00FFu) * keep + (c & 0x00FF00FFu) * k) >> 8) & 0x00FF00FFu;
+  const uint32_t ag =
+      ((((d >> 8) & 0x00FF00FFu) * keep + ((c >> 8) & 0x00FF00FFu) * k) >> 8) & 0x00FF00FFu;
+  return rb | (ag << 8);
+}
+
+// blendPixel256 for every mode; the inline copy path below keeps per-pixel callers cheap.
+void blendPixelAnyMode(uint32_t* pixel, uint32_t colour, int weight, int mode);
+
+// The same with an integer weight 0..256 (256 = fully opaque).
+inline void blendPixel256(uint32_t* pixel, uint32_t colour, int weight, int mode) {
+  if ((mode & kModeMask) == kModeCopy && weight > 0) {
+    *pixel = weight >= 256 ? colour : mixCopy(*pixel, colour, uint32_t(weight));
+    return;
+  }
+  blendPixelAnyMode(pixel, colour, weight, mode);
+}
 
 // Sets count pixels to colour.
 void fillPixels(uint32_t* pixels, int count, uint32_t colour);

@@ -20,7 +20,6 @@ namespace {
 constexpr double kLn2 = 0.6931471805599453;
 constexpr double kPi = 3.141592653589793;
 
-
 }  // namespace
 
 // ---- linear-phase kernels ----
@@ -32,8 +31,7 @@ void LinearVXR_Program::designKernels(double kind, bool low, bool high) {
   const double shape = old ? 4 : 0;
   const bool partitioned = userLocals[slot::kPartitioned] != 0;
   if (low) {
-    const double n = old ? half
-                         : std::floor(std::fmin(0.008 * 88.3 / f_low, 0.015) * srate + 0.5);
+    const double n = old ? half : std::floor(std::fmin(0.008 * 88.3 / f_low, 0.015) * srate + 0.5);
     designLinearPhaseLowpass(f_low, n, shape);
     if (partitioned)
       kernelToPartitions(h1s, n, slot::kLowFirst, slot::kLowLast);
@@ -58,9 +56,8 @@ const double* LinearVXR_Program::blackmanWindow(double taps) {
   const int32_t count = linear_vxr::loopCount(taps);
   const bool cacheable = count >= 1 && count <= layout::kMaxCachedTaps && count % 2 == 1;
   const int32_t half = count / 2;
-  double* const window =
-      cacheable ? memAt(layout::kWindowCache + double(half) * double(half))
-                : memAt(layout::kScratchWindow);
+  double* const window = cacheable ? memAt(layout::kWindowCache + double(half) * double(half))
+                                   : memAt(layout::kScratchWindow);
   double* const ready = memAt(layout::kWindowCacheReady + half);
   if (cacheable && *ready == 1) return window;
   for (int32_t k = 0; k < count; ++k) {

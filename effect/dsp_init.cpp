@@ -28,7 +28,7 @@ constexpr BandConstants kBandConstants[] = {
 };
 
 // Help index -> literal pair (English 8 + 2j, Russian 9 + 2j), in literal order.
-constexpr int kHelpIndices[26] = {0,  1,  2,  3,  4,  5,  6,   9,   12,  15,  18,  19,  20,
+constexpr int kHelpIndices[26] = {0,  1,  2,  3,  4,  5,   6,   9,   12,  15,  18,  19,  20,
                                   22, 24, 27, 30, 31, 120, 130, 131, 132, 133, 134, 135, 137};
 
 }  // namespace
@@ -90,8 +90,8 @@ void LinearVXR_Program::sectionInit() {
   q1 = 0.541196100146197;
   q2 = 1.306562964876377;
   designDetectorSplit();
-  for (Biquad* o : {&lpa_l, &lpb_l, &lpa_r, &lpb_r, &hpa_l, &hpb_l, &hpa_r, &hpb_r, &mla_l,
-                    &mlb_l, &mla_r, &mlb_r, &tha_l, &thb_l, &tha_r, &thb_r})
+  for (Biquad* o : {&lpa_l, &lpb_l, &lpa_r, &lpb_r, &hpa_l, &hpb_l, &hpa_r, &hpb_r, &mla_l, &mlb_l,
+                    &mla_r, &mlb_r, &tha_l, &thb_l, &tha_r, &thb_r})
     biquadReset(*o);
   ks_q = 0.7071752369554196;
   ks_g = 3.999843853973347;

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "effect/block_copy.h"
+#include "effect/filter_bank.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/local_slots.h"
 #include "effect/memory_layout.h"
-#include "effect/block_copy.h"
-#include "effect/filter_bank.h"
 #include "jsfx/builtins/fft.h"
 
 using linear_vxr::finiteOrZero;

@@ -23,7 +23,8 @@ inline __m128d guard2(__m128d x) {
 }
 
 inline __m128d step2(BiquadGroup& g, int h, __m128d x) {
-  const __m128d y = guard2(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(g.b0 + h), x), _mm_loadu_pd(g.z1 + h)));
+  const __m128d y =
+      guard2(_mm_add_pd(_mm_mul_pd(_mm_loadu_pd(g.b0 + h), x), _mm_loadu_pd(g.z1 + h)));
   const __m128d n1 = guard2(_mm_add_pd(
       _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(g.b1 + h), x), _mm_mul_pd(_mm_loadu_pd(g.a1 + h), y)),
       _mm_loadu_pd(g.z2 + h)));
@@ -76,11 +77,10 @@ __attribute__((target("avx"))) inline __m256d step4(BiquadGroup& g, __m256d x) {
   return y;
 }
 
-__attribute__((target("avx"))) DetectorSums detectorsAvx(BiquadGroup* bank, double xl,
-                                                         double xr) {
+__attribute__((target("avx"))) DetectorSums detectorsAvx(BiquadGroup* bank, double xl, double xr) {
   const __m256d x = _mm256_set_pd(xr, xl, xr, xl);
-  const __m256d loHi = step4(bank[kStage2], step4(bank[kStage1], x));  // lo_l lo_r hi_l hi_r
-  const __m256d hi = _mm256_permute2f128_pd(loHi, loHi, 0x11);         // hi_l hi_r hi_l hi_r
+  const __m256d loHi = step4(bank[kStage2], step4(bank[kStage1], x));   // lo_l lo_r hi_l hi_r
+  const __m256d hi = _mm256_permute2f128_pd(loHi, loHi, 0x11);          // hi_l hi_r hi_l hi_r
   const __m256d miTo = step4(bank[kStage4], step4(bank[kStage3], hi));  // mi_l mi_r to_l to_r
   // hadd pairs neighbours: lo_l^2 + lo_r^2, mi_l^2 + mi_r^2, hi.., to_l^2 + to_r^2.
   const __m256d sums = _mm256_hadd_pd(_mm256_mul_pd(loHi, loHi), _mm256_mul_pd(miTo, miTo));

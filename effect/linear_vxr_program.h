@@ -11,6 +11,7 @@
 
 #include "effect/arithmetic.h"
 #include "effect/filter_bank.h"
+#include "effect/memory_layout.h"
 #include "effect/variables.h"
 #include "jsfx/program.h"
 
@@ -81,7 +82,8 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   // packFilterBank copies designs and states of the filter objects into them,
   // unpackFilterStates copies the running states back into the objects.
   linear_vxr::BiquadGroup* filterBank() {
-    return reinterpret_cast<linear_vxr::BiquadGroup*>(ram + int32_t(0xd0000));  // layout::kFilterBank
+    return reinterpret_cast<linear_vxr::BiquadGroup*>(ram +
+                                                      int32_t(linear_vxr::layout::kFilterBank));
   }
   void packFilterBank();
   void unpackFilterStates();
@@ -116,8 +118,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   // The per-frame part: measures the K-weighted input and output, counts finished frames
   // and scales the band sum by the applied gain. ringDb: the three gains (dB) read from the
   // gain rings this frame.
-  void loudnessSample(double dryL, double dryR, double* outL, double* outR,
-                      const double* ringDb);
+  void loudnessSample(double dryL, double dryR, double* outL, double* outR, const double* ringDb);
 
   void setEmbeddedFiles(const jsfx::EmbeddedFile* files, int32_t count) {
     embeddedFiles = files;

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effect/filter_bank.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
-#include "effect/filter_bank.h"
 #include "jsfx/builtins/core.h"
 
 using linear_vxr::finiteOrZero;
@@ -19,8 +19,8 @@ namespace {
 // Weights of the settings fingerprint by slider number; 0 for the sliders that do not
 // change what the estimate measures (Out Gain, Auto Gain, Theme, Solo, Mute, Mix, On).
 constexpr double kFingerprintWeights[linear_vxr::kSliderCount + 1] = {
-    0,    1.1,  2.3,  3.7,  0,    5.9,  7.1, 11.3, 13.7, 17.9, 19.3,   23.9, 29.1, 31.7, 37.3, 41.9,
-    43.1, 47.3, 53.9, 59.3, 0,    0,    0.31, 0.0071, 0,   0,    0,    0,    0,    0,    0,    0};
+    0,    1.1,  2.3,  3.7,  0, 5.9, 7.1,  11.3,   13.7, 17.9, 19.3, 23.9, 29.1, 31.7, 37.3, 41.9,
+    43.1, 47.3, 53.9, 59.3, 0, 0,   0.31, 0.0071, 0,    0,    0,    0,    0,    0,    0,    0};
 
 constexpr int kHistoryRowLength = 6;
 
@@ -87,8 +87,7 @@ void LinearVXR_Program::checkLoudnessSettings() {
           const double oldGainDb = bandGainFromTable(ag_oldc, b, level);
           const double oldOut = cell(ag_oldc + 3 + b);
           const double weight = b == 2 ? 2.5 : 1;
-          const double share =
-              weight * power * jsfx::pow(10, oldGainDb / 10) * oldOut * oldOut;
+          const double share = weight * power * jsfx::pow(10, oldGainDb / 10) * oldOut * oldOut;
           const double newGainDb = bandGainFromTable(mk_now, b, level + d);
           const double scale = (cell(glin + b) / oldOut) * inputRatio;
           ag_num = finiteOrZero(ag_num + jsfx::pow(10, (newGainDb - oldGainDb) / 10) * share *

@@ -10,25 +10,18 @@
 
 #include "jsfx/builtins/format.h"
 #include "jsfx/program.h"
+#include "tests/support/bare_program.h"
 
 namespace {
 
-class FuzzProgram : public jsfx::Program {
+class FuzzProgram : public testing_support::BareProgram {
  public:
-  FuzzProgram() : jsfx::Program(kLiterals, 1, nullptr, 0, 1, 16) {
+  FuzzProgram() : BareProgram(16, kLiterals, 1, nullptr, 0, 1) {
     jsfx::StringAccess access(this);
     *writableString(0) = "slot zero";
     *writableString(1) = std::string(20000, 'x');
     *writableString(2) = std::string("a\0b", 3);
   }
-  void onInit() override {}
-  void onSlider() override {}
-  void onBlock() override {}
-  void onSample() override {}
-  void onGfx() override {}
-  void onSerialize() override {}
-  void resetVariables() override {}
-  void enumerateVariables(void (*)(const char*, double*, void*), void*) override {}
 
  private:
   static constexpr jsfx::StringLiteral kLiterals[] = {{"literal", 7}};

@@ -64,9 +64,9 @@ class Controller : public Steinberg::Vst::EditControllerEx1, private EditTarget 
   // destroyed. Only an attached editor counts as open; a destroyed one is forgotten even when
   // it was never attached or closed.
   void editorCreated(Editor* editor);
-  void editorAttached(Editor* editor, Steinberg::IPlugFrame* frame);
+  void editorFrameAttached(Editor* editor, Steinberg::IPlugFrame* frame);
   void editorClosed(Editor* editor);
-  void editorDestroyed(Editor* editor);
+  void editorReleased(Editor* editor);
   bool editorOpen() const { return activeEditor != nullptr && editorAttached_; }
 
   // The record of a slider number, or null.

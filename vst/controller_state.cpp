@@ -134,7 +134,7 @@ void Controller::editorCreated(Editor* editor) {
   editorAttached_ = false;
 }
 
-void Controller::editorAttached(Editor* editor, IPlugFrame* frame) {
+void Controller::editorFrameAttached(Editor* editor, IPlugFrame* frame) {
   if (editor == nullptr || editor != activeEditor) return;
   editorAttached_ = true;
   if (timer_) timer_->attachFrame(frame);
@@ -148,7 +148,7 @@ void Controller::editorClosed(Editor* editor) {
   if (timer_) timer_->detachFrame();
 }
 
-void Controller::editorDestroyed(Editor* editor) { editorClosed(editor); }
+void Controller::editorReleased(Editor* editor) { editorClosed(editor); }
 
 // ---- EditTarget ----
 

@@ -1,7 +1,7 @@
 // One interface frame of the kind the effect draws on every mouse move: a background, a
 // full-window translucent fill, panels as anti-aliased rounded rectangles, knobs as
-// anti-aliased arcs with round caps, meters as plain rectangles and a grid of straight
-// lines, at zoom 1 and 2 (496 x 380 and 992 x 760 pixels). The same frame drawn with
+// anti-aliased arcs with round caps, meters as plain rectangles, a grid of straight lines
+// and forty labels, each measured and then drawn, at zoom 1 and 2 (496 x 380 and 992 x 760 pixels). The same frame drawn with
 // cairo's image backend gives the reference, so the ratio is read in one run.
 
 #include <benchmark/benchmark.h>
@@ -9,11 +9,13 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "demo_program.h"
 #include "jsfx/gfx/gfx_builtins.h"
 #include "jsfx/gfx/gfx_context.h"
+#include "jsfx/gfx/text_builtins.h"
 
 namespace {
 
@@ -42,6 +44,12 @@ std::vector<Panel> panels() {
 }
 
 constexpr double kArcStart = -2.4, kArcEnd = 2.4;
+constexpr int kLabelCount = 40;
+constexpr int kFontSize = 14;
+
+std::string label(int i) { return "Threshold " + std::to_string(-60 + i) + ".0 dB"; }
+double labelX(int i) { return 10.0 + (i % 5) * 96.0; }
+double labelY(int i) { return 44.0 + (i / 5) * 31.0; }
 
 // ---- our runtime: the built-ins on a program with a gfx context ----
 
@@ -50,7 +58,12 @@ struct Runtime {
   jsfx::GfxContext context;
   std::vector<double> values;
   std::vector<double*> pointers;
-  Runtime() { program.gfxContext = &context; }
+  Runtime() {
+    program.gfxContext = &context;
+    jsfx::StringAccess access(&program);
+    *program.writableString(1) = "Arial";
+    for (int i = 0; i < kLabelCount; ++i) *program.writableString(10 + i) = label(i);
+  }
   void call(double (*f)(jsfx::Program*, int, double**), std::initializer_list<double> args) {
     values.assign(args);
     pointers.clear();
@@ -60,6 +73,7 @@ struct Runtime {
   void frame(int zoom) {
     const double s = zoom;
     program.gfx_hq = 1;
+    program.gfx_clear = -1;  // as the effect does: it paints its own background
     context.beginFrame(program, kBaseWidth * zoom, kBaseHeight * zoom, 1.0);
     call(jsfx::gfx_set, {0.10, 0.11, 0.13});
     call(jsfx::gfx_rect, {0, 0, kBaseWidth * s, kBaseHeight * s});
@@ -80,6 +94,15 @@ struct Runtime {
     }
     call(jsfx::gfx_set, {0.3, 0.9, 0.4, 0.8});
     for (int i = 0; i < 8; ++i) call(jsfx::gfx_rect, {420 * s + i * 8 * s, 60 * s, 6 * s, (150 - i * 12) * s});
+    call(jsfx::gfx_setfont, {1, 1, kFontSize * s});
+    call(jsfx::gfx_set, {0.9, 0.9, 0.92});
+    for (int i = 0; i < kLabelCount; ++i) {
+      double handle = 10 + i, w = 0, h = 0;
+      jsfx::gfx_measurestr(&program, &handle, &w, &h);
+      program.gfx_x = labelX(i) * s + (90 * s - w) / 2;
+      program.gfx_y = labelY(i) * s;
+      call(jsfx::gfx_drawstr, {handle});
+    }
     context.endFrame();
   }
 };
@@ -149,6 +172,17 @@ void cairoFrame(cairo_t* cr, int zoom) {
   for (int i = 0; i < 8; ++i) {
     cairo_rectangle(cr, 420 * s + i * 8 * s, 60 * s, 6 * s, (150 - i * 12) * s);
     cairo_fill(cr);
+  }
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, kFontSize * s * 0.95);
+  cairo_set_source_rgb(cr, 0.9, 0.9, 0.92);
+  for (int i = 0; i < kLabelCount; ++i) {
+    const std::string text = label(i);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    cairo_move_to(cr, labelX(i) * s + (90 * s - extents.x_advance) / 2, labelY(i) * s + kFontSize * s);
+    cairo_show_text(cr, text.c_str());
   }
 }
 

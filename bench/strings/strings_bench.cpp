@@ -10,20 +10,13 @@
 #include "jsfx/builtins/strings.h"
 #include "jsfx/builtins/wildcard.h"
 #include "jsfx/program.h"
+#include "tests/support/bare_program.h"
 
 namespace {
 
-class BenchProgram : public jsfx::Program {
+class BenchProgram : public testing_support::BareProgram {
  public:
-  BenchProgram() : jsfx::Program(nullptr, 0, nullptr, 0, 0, 16) {}
-  void onInit() override {}
-  void onSlider() override {}
-  void onBlock() override {}
-  void onSample() override {}
-  void onGfx() override {}
-  void onSerialize() override {}
-  void resetVariables() override {}
-  void enumerateVariables(void (*)(const char*, double*, void*), void*) override {}
+  BenchProgram() = default;
 };
 
 void formatOnce(benchmark::State& state, const char* format, double value) {

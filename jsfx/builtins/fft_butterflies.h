@@ -1,20 +1,21 @@
 // The split-radix butterflies on single complex values and the written-out blocks of 2, 4, 8
-// and 16 values, written once for every instruction set. Included only by the kernel source
-// files, inside an anonymous namespace, after they define
-// for __m128d (one complex value) and for their Pack type (kPackComplex values):
-//   load1 / loadPack, store, add, sub, mulI (i z),
-//   factorsOf (a factor's real and imaginary parts, each repeated over both halves of a value),
-//   cmul and cmulConj (z t and z conj(t), with t as a value or as split factors),
-// for the Pack type factorsAt (split factors read straight from memory; it may read one
-// double past the pack), and conj1 for __m128d; Factors1 and PackFactors hold split factors.
-// No header with inline functions of external linkage may be included after the target flags
-// change, so this body uses nothing but those operations.
+// and 16 values, written once for every instruction set.
+//
+// Included only by the kernel source files, inside their anonymous namespace, so that every
+// function here has internal linkage: the copy built for AVX2 can never stand in for the
+// baseline one at link time. Before including, a kernel file defines, for __m128d (one
+// complex value) and for its Pack type (kPackComplex values):
+//   load1 / loadPack, store, add, sub, mulI (i z);
+//   Factors1 / PackFactors: a factor's real and imaginary parts, each repeated across a value;
+//   factorsOf (split a factor held as a value), and for Pack factorsAt (split factors read
+//   straight from memory; may read one double past the pack);
+//   cmul and cmulConj (z t and z conj(t), t as a value or as split factors); conj1.
 
 constexpr double kSqrtHalf = 0.70710678118654752440;
 constexpr double kCosPi8 = 0.92387953251128675613;
 constexpr double kSinPi8 = 0.38268343236508977173;
 
-inline Factors1 complex1(double re, double im) { return {_mm_set1_pd(re), _mm_set1_pd(im)}; }
+inline Factors1 constantFactor(double re, double im) { return {_mm_set1_pd(re), _mm_set1_pd(im)}; }
 
 // ---- written-out blocks of 2, 4, 8 and 16 values held in registers ----
 
@@ -60,16 +61,16 @@ inline void forward4(__m128d* z) {
 }
 inline void forward8(__m128d* z) {
   forwardL(z[0], z[2], z[4], z[6]);
-  forwardL(z[1], z[3], z[5], z[7], complex1(kSqrtHalf, kSqrtHalf));
+  forwardL(z[1], z[3], z[5], z[7], constantFactor(kSqrtHalf, kSqrtHalf));
   forward4(z);
   butterfly2(z[4], z[5]);
   butterfly2(z[6], z[7]);
 }
 inline void forward16(__m128d* z) {
   forwardL(z[0], z[4], z[8], z[12]);
-  forwardL(z[1], z[5], z[9], z[13], complex1(kCosPi8, kSinPi8));
-  forwardL(z[2], z[6], z[10], z[14], complex1(kSqrtHalf, kSqrtHalf));
-  forwardL(z[3], z[7], z[11], z[15], complex1(kSinPi8, kCosPi8));
+  forwardL(z[1], z[5], z[9], z[13], constantFactor(kCosPi8, kSinPi8));
+  forwardL(z[2], z[6], z[10], z[14], constantFactor(kSqrtHalf, kSqrtHalf));
+  forwardL(z[3], z[7], z[11], z[15], constantFactor(kSinPi8, kCosPi8));
   forward8(z);
   forward4(z + 8);
   forward4(z + 12);
@@ -83,16 +84,16 @@ inline void inverse8(__m128d* z) {
   butterfly2(z[4], z[5]);
   butterfly2(z[6], z[7]);
   inverseL(z[0], z[2], z[4], z[6]);
-  inverseL(z[1], z[3], z[5], z[7], complex1(kSqrtHalf, kSqrtHalf));
+  inverseL(z[1], z[3], z[5], z[7], constantFactor(kSqrtHalf, kSqrtHalf));
 }
 inline void inverse16(__m128d* z) {
   inverse8(z);
   inverse4(z + 8);
   inverse4(z + 12);
   inverseL(z[0], z[4], z[8], z[12]);
-  inverseL(z[1], z[5], z[9], z[13], complex1(kCosPi8, kSinPi8));
-  inverseL(z[2], z[6], z[10], z[14], complex1(kSqrtHalf, kSqrtHalf));
-  inverseL(z[3], z[7], z[11], z[15], complex1(kSinPi8, kCosPi8));
+  inverseL(z[1], z[5], z[9], z[13], constantFactor(kCosPi8, kSinPi8));
+  inverseL(z[2], z[6], z[10], z[14], constantFactor(kSqrtHalf, kSqrtHalf));
+  inverseL(z[3], z[7], z[11], z[15], constantFactor(kSinPi8, kCosPi8));
 }
 
 // Loads a block into registers, runs a written-out transform on it and stores it back.

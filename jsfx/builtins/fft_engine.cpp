@@ -1,8 +1,6 @@
 // The FFT engine: complex and real transforms, in-place permutations and complex products,
 // run through the kernel set that suits the processor.
 
-#include <cstring>
-
 #include "jsfx/builtins/fft.h"
 #include "jsfx/builtins/fft_kernels.h"
 #include "jsfx/builtins/fft_tables.h"
@@ -23,6 +21,14 @@ RealFactors realFactors(int32_t n) {
   return {fftTwiddles() + 2 * fftTwiddleOffset(tableSize), tableSize / n};
 }
 
+// Bin n/4 of the packed spectrum pairs with itself: both directions double and conjugate it.
+void doubleConjugateQuarterBin(double* x, int32_t half, const int32_t* perm) {
+  if (half < 2) return;
+  double* q = x + 2 * perm[half / 2];
+  q[0] = 2 * q[0];
+  q[1] = -2 * q[1];
+}
+
 // Half-size complex spectrum Z (scrambled) to the packed real spectrum 2X: pair 0 becomes
 // (2 X[0], 2 X[n/2]) and bin n/4 is 2 conj(Z[n/4]).
 void realForwardSplit(const FftKernels& kernels, double* x, int32_t n) {
@@ -32,12 +38,8 @@ void realForwardSplit(const FftKernels& kernels, double* x, int32_t n) {
   x[0] = 2 * (zr + zi);
   x[1] = 2 * (zr - zi);
   const RealFactors f = realFactors(n);
-  kernels.realForwardPairs(x, half, perm, f.table, f.stride);
-  if (half >= 2) {
-    double* q = x + 2 * perm[half / 2];
-    q[0] = 2 * q[0];
-    q[1] = -2 * q[1];
-  }
+  if (half >= 4) kernels.realForwardPairs(x, fftRealPairs(half), half / 2 - 1, f.table, f.stride);
+  doubleConjugateQuarterBin(x, half, perm);
 }
 
 // The reverse step: packed real spectrum X to the half-size complex spectrum (scrambled).
@@ -48,12 +50,8 @@ void realInverseSplit(const FftKernels& kernels, double* x, int32_t n) {
   x[0] = dc + nyquist;
   x[1] = dc - nyquist;
   const RealFactors f = realFactors(n);
-  kernels.realInversePairs(x, half, perm, f.table, f.stride);
-  if (half >= 2) {
-    double* q = x + 2 * perm[half / 2];
-    q[0] = 2 * q[0];
-    q[1] = -2 * q[1];
-  }
+  if (half >= 4) kernels.realInversePairs(x, fftRealPairs(half), half / 2 - 1, f.table, f.stride);
+  doubleConjugateQuarterBin(x, half, perm);
 }
 
 // In place along the permutation's cycles, so neither direction needs a copy of the buffer.

@@ -13,14 +13,13 @@ struct FftKernels {
   // 2..32768 (the caller checks); twiddles is fftTwiddles().
   void (*forward)(double* data, int32_t n, const double* twiddles);
   void (*inverse)(double* data, int32_t n, const double* twiddles);
-  // The pairs k = 1 .. half/2 - 1 of the step between a real transform of n = 2 half doubles
-  // and its half-size complex transform: for each k the values at positions perm[k] and
-  // perm[half - k] (perm is perm(half)) combine with the factor e^(2 pi i k / n), found at
-  // complex entry k * stride of twiddles. Forward turns the complex spectrum into the packed
-  // real one, inverse goes back.
-  void (*realForwardPairs)(double* data, int32_t half, const int32_t* perm, const double* twiddles,
+  // The step between a real transform of n doubles and its half-size complex transform, on
+  // count pairs of fftRealPairs(n / 2): each combines the values at the two positions with the
+  // factor e^(2 pi i k / n), found at complex entry k * stride of twiddles. Forward turns the
+  // complex spectrum into the packed real one, inverse goes back.
+  void (*realForwardPairs)(double* data, const int32_t* pairs, int32_t count, const double* twiddles,
                            int32_t stride);
-  void (*realInversePairs)(double* data, int32_t half, const int32_t* perm, const double* twiddles,
+  void (*realInversePairs)(double* data, const int32_t* pairs, int32_t count, const double* twiddles,
                            int32_t stride);
   // Complex products over n complex values, n >= 0.
   void (*multiplyInPlace)(double* a, const double* b, int32_t n);

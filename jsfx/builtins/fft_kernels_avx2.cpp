@@ -60,7 +60,6 @@ inline __m256d cmulConj(__m256d z, PackFactors t) {
 inline __m128d cmul(__m128d z, __m128d t) { return cmul(z, factorsOf(t)); }
 inline __m128d cmulConj(__m128d z, __m128d t) { return cmulConj(z, factorsOf(t)); }
 inline __m256d cmul(__m256d z, __m256d t) { return cmul(z, factorsOf(t)); }
-inline __m256d cmulConj(__m256d z, __m256d t) { return cmulConj(z, factorsOf(t)); }
 inline __m128d conj1(__m128d z) { return _mm_xor_pd(z, _mm_set_pd(-0.0, 0.0)); }
 
 #include "jsfx/builtins/fft_butterflies.h"

@@ -127,11 +127,12 @@ void inverseTransform(double* x, int32_t n, const double* tw) { runSize<Inverse>
 
 // With Z the half-size spectrum, E = Z[k] + conj(Z[half - k]), O = Z[k] - conj(Z[half - k]),
 // W = e^(-2 pi i k / n): bin k becomes E - i W O and bin half - k becomes conj(E + i W O).
-void realForwardPairsKernel(double* x, int32_t half, const int32_t* perm, const double* tw,
+void realForwardPairsKernel(double* x, const int32_t* pairs, int32_t count, const double* tw,
                             int32_t stride) {
-  for (int32_t k = 1; k < half / 2; ++k) {
-    double* pk = x + 2 * perm[k];
-    double* pm = x + 2 * perm[half - k];
+  for (const int32_t* end = pairs + 3 * count; pairs != end; pairs += 3) {
+    const int32_t k = pairs[0];
+    double* pk = x + 2 * pairs[1];
+    double* pm = x + 2 * pairs[2];
     const __m128d zk = load1(pk), zm = conj1(load1(pm));
     const __m128d e = add(zk, zm), o = sub(zk, zm);
     const __m128d iwo = mulI(cmulConj(o, load1(tw + 2 * k * stride)));
@@ -141,11 +142,12 @@ void realForwardPairsKernel(double* x, int32_t half, const int32_t* perm, const 
 }
 
 // The reverse: bin k becomes E + i conj(W) O and bin half - k becomes conj(E - i conj(W) O).
-void realInversePairsKernel(double* x, int32_t half, const int32_t* perm, const double* tw,
+void realInversePairsKernel(double* x, const int32_t* pairs, int32_t count, const double* tw,
                             int32_t stride) {
-  for (int32_t k = 1; k < half / 2; ++k) {
-    double* pk = x + 2 * perm[k];
-    double* pm = x + 2 * perm[half - k];
+  for (const int32_t* end = pairs + 3 * count; pairs != end; pairs += 3) {
+    const int32_t k = pairs[0];
+    double* pk = x + 2 * pairs[1];
+    double* pm = x + 2 * pairs[2];
     const __m128d xk = load1(pk), xm = conj1(load1(pm));
     const __m128d e = add(xk, xm), o = sub(xk, xm);
     const __m128d iwo = mulI(cmul(o, load1(tw + 2 * k * stride)));

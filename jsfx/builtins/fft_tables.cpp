@@ -22,6 +22,11 @@ int32_t gCycleCount[kFftMaxExponent + 1];
 // One spare double after the last table: a kernel may read one double past a table.
 alignas(64) double gTwiddles[2 * kTwiddleComplexCount + 1];
 
+// Pair triples of half = 4 .. kFftMaxSize / 2: half/2 slots from triple half/2 - 2 on.
+constexpr int32_t kRealPairSlots = kFftMaxSize / 2;
+int32_t gRealPairs[3 * kRealPairSlots];
+constexpr int32_t realPairOffset(int32_t half) { return 3 * (half / 2 - 2); }
+
 std::once_flag gBuildOnce;
 std::atomic<bool> gReady{false};
 
@@ -91,9 +96,24 @@ void buildPermutations() {
   }
 }
 
+void buildRealPairs() {
+  for (int32_t half = 4; half <= kFftMaxSize / 2; half *= 2) {
+    const int32_t* perm = gPermute + half;
+    int32_t* out = gRealPairs + realPairOffset(half);
+    for (int32_t p = 0; p < half; ++p) {
+      const int32_t k = binAtPosition(half, p);
+      if (k < 1 || k >= half / 2) continue;
+      *out++ = k;
+      *out++ = p;
+      *out++ = perm[half - k];
+    }
+  }
+}
+
 void buildTables() {
   buildTwiddles();
   buildPermutations();
+  buildRealPairs();
   gReady.store(true, std::memory_order_release);
 }
 
@@ -122,6 +142,12 @@ FftCycles fftPermuteCycles(int32_t n) {
   if (!isTableSize(n)) return {nullptr, 0};
   fftInitTables();
   return {gCycleStarts + n, gCycleCount[exponentOf(n)]};
+}
+
+const int32_t* fftRealPairs(int32_t half) {
+  if (half < 4 || half > kFftMaxSize / 2 || (half & (half - 1)) != 0) return nullptr;
+  fftInitTables();
+  return gRealPairs + realPairOffset(half);
 }
 
 }  // namespace jsfx

@@ -38,4 +38,10 @@ struct FftCycles {
 };
 FftCycles fftPermuteCycles(int32_t n);
 
+// The pairs of bins (k, half - k), 1 <= k < half/2, that the split step of a real transform
+// of 2 half doubles combines, for half = 4 .. 16384: (half/2 - 1) triples (k, position of
+// bin k, position of bin half - k) in order of the first position, so that the step walks
+// the buffer rather than jumping about it. Builds the tables if needed; null for other sizes.
+const int32_t* fftRealPairs(int32_t half);
+
 }  // namespace jsfx

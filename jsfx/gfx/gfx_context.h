@@ -163,5 +163,7 @@ CacheRect callBounds(double x1, double y1, double x2, double y2, double margin);
 bool gfxTraceEnabled();
 // One trace line on stderr for a gfx call with its arguments and the gfx state.
 void traceGfxCall(const char* name, int argc, double** args, const Program& program);
+// The text of that line, "\n" included.
+std::string gfxTraceLine(const char* name, int argc, double** args, const Program& program);
 
 }  // namespace jsfx

@@ -13,14 +13,27 @@ bool gfxTraceEnabled() {
   return enabled;
 }
 
+std::string gfxTraceLine(const char* name, int argc, double** args, const Program& program) {
+  std::string line = name ? name : "";
+  line += '(';
+  char number[64];
+  for (int i = 0; i < argc; ++i) {
+    std::snprintf(number, sizeof number, "%s%.17g", i ? ", " : "", args && args[i] ? *args[i] : 0.0);
+    line += number;
+  }
+  char state[256];
+  std::snprintf(state, sizeof state, ") rgba=%g,%g,%g,%g mode=%g dest=%g x=%g y=%g\n",
+                program.gfx_r, program.gfx_g, program.gfx_b, program.gfx_a, program.gfx_mode,
+                program.gfx_dest, program.gfx_x, program.gfx_y);
+  return line + state;
+}
+
 void traceGfxCall(const char* name, int argc, double** args, const Program& program) {
   if (!gfxTraceEnabled()) return;
-  std::fprintf(stderr, "%s(", name ? name : "");
-  for (int i = 0; i < argc; ++i)
-    std::fprintf(stderr, "%s%.17g", i ? ", " : "", args && args[i] ? *args[i] : 0.0);
-  std::fprintf(stderr, ") rgba=%g,%g,%g,%g mode=%g dest=%g x=%g y=%g\n", program.gfx_r,
-               program.gfx_g, program.gfx_b, program.gfx_a, program.gfx_mode, program.gfx_dest,
-               program.gfx_x, program.gfx_y);
+  try {
+    std::fputs(gfxTraceLine(name, argc, args, program).c_str(), stderr);
+  } catch (...) {  // out of memory: the line is skipped
+  }
 }
 
 }  // namespace jsfx

@@ -130,11 +130,15 @@ void HqRasterizer::touch(int y, int first, int last) {
     firstTouched_[size_t(y)] = std::min(firstTouched_[size_t(y)], first);
     lastTouched_[size_t(y)] = std::max(lastTouched_[size_t(y)], last);
   }
+}
+
+void HqRasterizer::markDirtyRows(int first, int last) {
   if (dirtyMax_ < dirtyMin_) {
-    dirtyMin_ = dirtyMax_ = y;
+    dirtyMin_ = first;
+    dirtyMax_ = last;
   } else {
-    dirtyMin_ = std::min(dirtyMin_, y);
-    dirtyMax_ = std::max(dirtyMax_, y);
+    dirtyMin_ = std::min(dirtyMin_, first);
+    dirtyMax_ = std::max(dirtyMax_, last);
   }
 }
 
@@ -158,8 +162,10 @@ void HqRasterizer::accumulateEdge(double x0, double y0, double x1, double y1, fl
     const double d = dy * sign;
     const double xa = std::min(w, std::max(0.0, std::min(x, xn)));
     const double xb = std::min(w, std::max(0.0, std::max(x, xn)));
-    const int i0 = int(std::floor(xa));
-    const int i1 = int(std::ceil(xb));
+    // xa and xb lie in [0, width]: truncation is floor, and ceil is one more when xb has a
+    // fraction.
+    const int i0 = int(xa);
+    const int i1 = int(xb) + (xb > double(int(xb)) ? 1 : 0);
     float* cells = row(j);
     if (i0 + 1 >= i1) {
       const double m = (xa + xb) / 2 - i0;
@@ -185,6 +191,7 @@ void HqRasterizer::accumulateEdge(double x0, double y0, double x1, double y1, fl
     touch(j, i0, std::max(i1, i0 + 1));
     x = xn;
   }
+  if (rowFirst < rowEnd) markDirtyRows(rowFirst, rowEnd - 1);
 }
 
 float HqRasterizer::coverageAt(int x, int y) const {
@@ -214,7 +221,11 @@ void HqRasterizer::composite(draw::BitmapView bitmap, uint32_t colour, float alp
       sum += cells[x];
       const float a = std::min(std::fabs(sum), 1.0f) * opacity;
       const int k = int(a * 256.0f + 0.5f);
-      if (k <= 0) continue;
+      if (k <= 0) {
+        // Nothing to draw until the coverage changes again (the hole of a ring, say).
+        while (x + 1 < end && cells[x + 1] == 0.0f) ++x;
+        continue;
+      }
       if (mode == draw::kModeCopy && k >= 256) {
         // A run of full coverage lasts while the following deltas are 0.
         int runEnd = x + 1;

@@ -41,7 +41,9 @@ class HqRasterizer {
 
  private:
   float* row(int y) { return coverage_.data() + size_t(y) * size_t(stride_); }
+  // Grows row y's touched span to include first..last.
   void touch(int y, int first, int last);
+  void markDirtyRows(int first, int last);
 
   int width_ = 0;
   int height_ = 0;

@@ -185,11 +185,11 @@ TEST(Controller, AnEditorCountsAsOpenOnlyWhileAttached) {
   f.controller->onTimer();
   EXPECT_EQ(f.handler.take(), (Calls{"restart 4"})) << "a created view is no open editor";
 
-  f.controller->editorDestroyed(first);  // released without ever being attached
+  f.controller->editorReleased(first);  // released without ever being attached
   EXPECT_EQ(f.controller->activeEditor, nullptr);
 
   f.controller->editorCreated(second);
-  f.controller->editorAttached(second, &frame);
+  f.controller->editorFrameAttached(second, &frame);
   EXPECT_TRUE(f.controller->editorOpen());
   EXPECT_EQ(frameLoop.timers.size(), 1u) << "the frame's run loop drives the timer";
   f.program().slider1 = 0.25;
@@ -198,7 +198,7 @@ TEST(Controller, AnEditorCountsAsOpenOnlyWhileAttached) {
   f.controller->editorClosed(second);
   EXPECT_FALSE(f.controller->editorOpen());
   EXPECT_TRUE(frameLoop.timers.empty());
-  f.controller->editorDestroyed(second);
+  f.controller->editorReleased(second);
 }
 
 TEST(Controller, AHandlerWithoutGroupEditsStillGetsTheUndoEdit) {

@@ -39,9 +39,7 @@ TEST(EffectDesign, KernelsAreSymmetricWithUnitDcGain) {
 
 TEST(EffectDesign, HalfLengthsOfBothKinds) {
   // n for the NEW low kernel at 48 kHz: 565 at 60 Hz, 384 at 88.3 Hz, 261 at 130 Hz.
-  const struct {
-    double lowSplit, expected;
-  } cases[] = {{60, 565}, {88.3, 384}, {130, 261}};
+  const struct { double lowSplit, expected; } cases[] = {{60, 565}, {88.3, 384}, {130, 261}};
   for (const auto& c : cases) {
     // The centre tap of the spectrum's kernel sits at half; its first tap at half - n.
     EffectRunner r(48000, {{22, c.lowSplit}});
@@ -63,7 +61,8 @@ void expectBandIsDirectConvolution(double rate, double kind) {
   const Stereo in = noise(size_t(rate / 10), 0.5, 9);
   const Stereo out = r.process(in);
   LinearVXR_Program& p = r.program;
-  const double n = kind != 0 ? p.half : std::floor(std::fmin(0.008 * 88.3 / p.f_low, 0.015) * rate + 0.5);
+  const double n =
+      kind != 0 ? p.half : std::floor(std::fmin(0.008 * 88.3 / p.f_low, 0.015) * rate + 0.5);
   p.designLinearPhaseLowpass(p.f_low, n, kind != 0 ? 4 : 0);
   const double* k = p.memAt(p.kt);
   const long latency = long(p.dlat), centre = long(n);
@@ -169,10 +168,14 @@ TEST(EffectDesign, FilterGroupsMatchTheSectionByItself) {
       double lo[2], mi[2], to[2];
       for (int c = 0; c < 2; ++c) {
         const double x = frames[c][i];
-        lo[c] = LinearVXR_Program::biquadProcess(lpb[c], LinearVXR_Program::biquadProcess(lpa[c], x));
-        const double hi = LinearVXR_Program::biquadProcess(hpb[c], LinearVXR_Program::biquadProcess(hpa[c], x));
-        mi[c] = LinearVXR_Program::biquadProcess(mlb[c], LinearVXR_Program::biquadProcess(mla[c], hi));
-        to[c] = LinearVXR_Program::biquadProcess(thb[c], LinearVXR_Program::biquadProcess(tha[c], hi));
+        lo[c] =
+            LinearVXR_Program::biquadProcess(lpb[c], LinearVXR_Program::biquadProcess(lpa[c], x));
+        const double hi =
+            LinearVXR_Program::biquadProcess(hpb[c], LinearVXR_Program::biquadProcess(hpa[c], x));
+        mi[c] =
+            LinearVXR_Program::biquadProcess(mlb[c], LinearVXR_Program::biquadProcess(mla[c], hi));
+        to[c] =
+            LinearVXR_Program::biquadProcess(thb[c], LinearVXR_Program::biquadProcess(tha[c], hi));
         const double dry = i >= latency ? frames[c][i - latency] : 0.0;
         LinearVXR_Program::biquadProcess(kih[c], LinearVXR_Program::biquadProcess(kis[c], dry));
       }

@@ -24,8 +24,8 @@ struct Stereo {
 };
 
 // Settings under which every band gain is exactly 1: the output is the input delayed.
-constexpr std::pair<int32_t, double> kTransparent[] = {
-    {1, 0}, {9, 0}, {10, 0}, {11, 0}, {3, 0}, {4, 0}, {20, 0}, {30, 100}, {31, 1}};
+constexpr std::pair<int32_t, double> kTransparent[] = {{1, 0}, {9, 0},  {10, 0},   {11, 0}, {3, 0},
+                                                       {4, 0}, {20, 0}, {30, 100}, {31, 1}};
 
 class EffectRunner {
  public:

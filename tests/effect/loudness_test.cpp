@@ -85,8 +85,8 @@ TEST(EffectLoudness, DroppingTheEstimateClearsEveryFrameSum) {
   r.emptyBlock();
   EXPECT_EQ(p.ag_n, 0);
   EXPECT_EQ(p.ag_glide, 1);
-  for (const char* sum : {"ag_cnt", "ag_fi", "ag_fo", "ag_s0", "ag_s1", "ag_s2", "ag_e0",
-                          "ag_e1", "ag_e2", "ag_pin", "ag_pout"})
+  for (const char* sum : {"ag_cnt", "ag_fi", "ag_fo", "ag_s0", "ag_s1", "ag_s2", "ag_e0", "ag_e1",
+                          "ag_e2", "ag_pin", "ag_pout"})
     EXPECT_EQ(*p.findVariable(sum), 0) << sum;
 }
 

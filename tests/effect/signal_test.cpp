@@ -20,8 +20,8 @@ TEST(EffectSizes, LatencyAndTransformSizeFollowTheRate) {
   const struct {
     double rate;
     double latency, nfft, blk, half;
-  } cases[] = {{44100, 790, 2048, 128, 662},   {48000, 848, 2048, 128, 720},
-               {88200, 1579, 4096, 256, 1323}, {96000, 1696, 4096, 256, 1440},
+  } cases[] = {{44100, 790, 2048, 128, 662},    {48000, 848, 2048, 128, 720},
+               {88200, 1579, 4096, 256, 1323},  {96000, 1696, 4096, 256, 1440},
                {192000, 3392, 8192, 512, 2880}, {22050, 459, 1024, 128, 331}};
   for (const auto& c : cases) {
     EffectRunner r(c.rate);
@@ -65,11 +65,14 @@ void expectDelayedCopy(EffectRunner& r, const Stereo& in, double tolerance) {
 TEST(EffectSignal, WithUnitBandGainsTheOutputIsTheDelayedInput) {
   const struct {
     double rate, cleanXov, lowSplit, highSplit;
-  } cases[] = {{48000, 0, 88.3, 2500}, {48000, 1, 88.3, 2500}, {44100, 0, 60, 4000},
-               {44100, 1, 130, 1600},  {96000, 0, 100, 3000}};
+  } cases[] = {{48000, 0, 88.3, 2500},
+               {48000, 1, 88.3, 2500},
+               {44100, 0, 60, 4000},
+               {44100, 1, 130, 1600},
+               {96000, 0, 100, 3000}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.rate << " Hz, kind " << c.cleanXov << ", "
-                                    << c.lowSplit << " / " << c.highSplit);
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, kind " << c.cleanXov << ", " << c.lowSplit
+                                    << " / " << c.highSplit);
     // Left only, then right only: a leak between channels shows as output on the other.
     for (int channel = 0; channel < 2; ++channel) {
       EffectRunner r(c.rate, {{5, c.cleanXov}, {22, c.lowSplit}, {23, c.highSplit}}, true);
@@ -113,9 +116,8 @@ TEST(EffectSignal, GainComputerAtDefaultSettings) {
   const struct {
     double level;
     double gains[3];
-  } cases[] = {{-80, {18.6015, 16.6167, 18.6240}},
-               {-20, {5.376, 3.5712, 5.376}},
-               {0, {1.11, 0.4452, 0.63}}};
+  } cases[] = {
+      {-80, {18.6015, 16.6167, 18.6240}}, {-20, {5.376, 3.5712, 5.376}}, {0, {1.11, 0.4452, 0.63}}};
   for (const auto& c : cases)
     for (int b = 0; b < 3; ++b)
       EXPECT_NEAR(r.program.bandGain(b, c.level), c.gains[b], 1e-9) << c.level << " band " << b;
@@ -157,8 +159,7 @@ TEST(EffectSignal, MuteFadesTheLowBandOutAndSoloKeepsOnlyItsBand) {
   double peakBefore = 0, peakLate = 0;
   for (size_t i = 20000; i < 48000; ++i)
     peakBefore = std::fmax(peakBefore, std::fabs(before.left[i]));
-  for (size_t i = 2000; i < 48000; ++i)
-    peakLate = std::fmax(peakLate, std::fabs(after.left[i]));
+  for (size_t i = 2000; i < 48000; ++i) peakLate = std::fmax(peakLate, std::fabs(after.left[i]));
   EXPECT_GT(peakBefore, 0.45);
   EXPECT_LT(peakLate, 0.05 * peakBefore);
   EXPECT_NEAR(r.program.sm0, 0, 1e-6);
@@ -223,8 +224,8 @@ void expectFiniteState(LinearVXR_Program& p) {
       },
       &bad);
   EXPECT_EQ(bad.count, 0) << bad.first;
-  for (double start : {layout::kWork, layout::kLowResult, layout::kHighResult,
-                       layout::kInputWindow, layout::kDryRing, layout::kGainRings}) {
+  for (double start : {layout::kWork, layout::kLowResult, layout::kHighResult, layout::kInputWindow,
+                       layout::kDryRing, layout::kGainRings}) {
     for (int i = 0; i < 2 * 2048; ++i)
       ASSERT_TRUE(std::isfinite(p.cell(start + i))) << start << " + " << i;
   }
@@ -264,8 +265,8 @@ namespace {
 // Rates the design does not cover (the shell refuses them) still keep every access inside
 // the memory array and every output finite.
 TEST(EffectSizes, RatesOutsideTheDesignStayInBoundsAndFinite) {
-  const double rates[] = {0, -48000, std::numeric_limits<double>::quiet_NaN(), 1, 8000,
-                          144000, 2e6, 1e7};
+  const double rates[] = {0,   -48000, std::numeric_limits<double>::quiet_NaN(), 1, 8000, 144000,
+                          2e6, 1e7};
   for (double rate : rates) {
     EffectRunner r(rate);
     const Stereo out = r.process(effect_test::noise(600, 0.5, 19));

@@ -47,7 +47,9 @@ TEST(EffectSliders, TimeSpansTheReleaseRange) {
   const struct {
     double time;
     double ms[3];
-  } cases[] = {{0, {13.1, 13.3, 9.6}}, {100, {320.8, 323.6, 151.8}}, {kNaN, {13.1, 13.3, 9.6}},
+  } cases[] = {{0, {13.1, 13.3, 9.6}},
+               {100, {320.8, 323.6, 151.8}},
+               {kNaN, {13.1, 13.3, 9.6}},
                {250, {320.8, 323.6, 151.8}}};
   for (const auto& c : cases) {
     EffectRunner r(48000, {{2, c.time}});
@@ -67,11 +69,13 @@ TEST(EffectSliders, SwitchesAndLimits) {
     double value;
     const char* variable;
     double expected;
-  } cases[] = {{5, 0.5, "want_split", 1},  {5, 0.49, "want_split", 0}, {31, 0.49, "on_t", 0},
-               {20, 0.5, "auto_gain", 1},  {30, 150, "mix_t", 1},      {30, -10, "mix_t", 0},
-               {30, kNaN, "mix_t", 0},     {30, 55, "mix_t", 0.55},    {24, 0.49, "smt0", 1},
-               {24, 0.5, "smt1", 0},       {27, 0.5, "smt0", 0},       {29, 0.49, "ag_hold", 0},
-               {29, 0.5, "ag_hold", 1},    {3, 6, "ing", std::pow(10, 0.3)}};
+  } cases[] = {{5, 0.5, "want_split", 1}, {5, 0.49, "want_split", 0},
+               {31, 0.49, "on_t", 0},     {20, 0.5, "auto_gain", 1},
+               {30, 150, "mix_t", 1},     {30, -10, "mix_t", 0},
+               {30, kNaN, "mix_t", 0},    {30, 55, "mix_t", 0.55},
+               {24, 0.49, "smt0", 1},     {24, 0.5, "smt1", 0},
+               {27, 0.5, "smt0", 0},      {29, 0.49, "ag_hold", 0},
+               {29, 0.5, "ag_hold", 1},   {3, 6, "ing", std::pow(10, 0.3)}};
   for (const auto& c : cases) {
     EffectRunner r(48000, {{c.slider, c.value}});
     r.silence(1);

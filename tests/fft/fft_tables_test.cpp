@@ -71,6 +71,27 @@ TEST(FftTables, CyclesVisitEveryMovedPositionOnce) {
   }
 }
 
+TEST(FftTables, RealPairsListEveryBinPairOnceInPositionOrder) {
+  EXPECT_EQ(jsfx::fftRealPairs(2), nullptr);
+  EXPECT_EQ(jsfx::fftRealPairs(32768), nullptr);
+  for (int32_t half = 4; half <= jsfx::kFftMaxSize / 2; half *= 2) {
+    const int32_t* perm = jsfx::fftPermuteTable(half);
+    const int32_t* pairs = jsfx::fftRealPairs(half);
+    std::vector<int> seen(half, 0);
+    int32_t lastPosition = -1;
+    for (int32_t i = 0; i < half / 2 - 1; ++i) {
+      const int32_t k = pairs[3 * i];
+      ASSERT_TRUE(k >= 1 && k < half / 2) << "half = " << half << ", k = " << k;
+      ++seen[k];
+      EXPECT_EQ(pairs[3 * i + 1], perm[k]);
+      EXPECT_EQ(pairs[3 * i + 2], perm[half - k]);
+      EXPECT_GT(pairs[3 * i + 1], lastPosition);
+      lastPosition = pairs[3 * i + 1];
+    }
+    for (int32_t k = 1; k < half / 2; ++k) ASSERT_EQ(seen[k], 1) << "half = " << half << ", k = " << k;
+  }
+}
+
 TEST(FftTables, TwiddlesAreTheUnitRootsOfEachSize) {
   jsfx::fftInitTables();
   const long double pi = 3.14159265358979323846264338327950288L;

@@ -118,6 +118,19 @@ TEST_F(ContextFixture, NegativeClearAccumulatesAndAnEmptyFrameKeepsPixels) {
   EXPECT_EQ(pixel(1, 0), 0u);
 }
 
+TEST_F(ContextFixture, AFrameBufferThatCannotGrowStaysEmptyAndDrawsNothing) {
+  context.beginFrame(program, 1 << 20, 1 << 20, 1.0);  // 2^40 pixels: refused, not thrown
+  EXPECT_EQ(context.framebufferWidth(), 0);
+  EXPECT_EQ(context.framebufferBits(), nullptr);
+  drawRect(0, 0, 10, 10);
+  double args[] = {5, 5, 4};
+  double* argv[] = {&args[0], &args[1], &args[2]};
+  jsfx::gfx_hq_disc(&program, 3, argv);
+  context.endFrame();
+  context.beginFrame(program, 8, 4, 1.0);  // a later frame of a sane size works again
+  EXPECT_EQ(context.framebufferWidth(), 8);
+}
+
 TEST_F(ContextFixture, RetinaFollowsTheScaleOnlyWhenPositive) {
   context.beginFrame(program, 4, 4, 2.0);
   EXPECT_EQ(program.gfx_ext_retina, 0);
@@ -203,6 +216,22 @@ TEST(ContextTarget, EveryKindOfIndex) {
   EXPECT_EQ(context.targetBitmap(-2, true), nullptr);
   context.openCache->live = true;
   EXPECT_EQ(context.targetBitmap(-1, true), &context.framebuffer);
+}
+
+TEST(ContextTrace, LineHoldsTheArgumentsAndTheGfxState) {
+  demo::DemoGain_Program program;
+  program.gfx_r = 1;
+  program.gfx_g = 0.5;
+  program.gfx_a = 1;
+  program.gfx_dest = -1;
+  program.gfx_x = 3;
+  program.gfx_y = 4;
+  double a = 1, b = 0.1;
+  double* args[] = {&a, &b};
+  EXPECT_EQ(jsfx::gfxTraceLine("gfx_rect", 2, args, program),
+            "gfx_rect(1, 0.10000000000000001) rgba=1,0.5,0,1 mode=0 dest=-1 x=3 y=4\n");
+  EXPECT_EQ(jsfx::gfxTraceLine("", 0, nullptr, program),
+            "() rgba=1,0.5,0,1 mode=0 dest=-1 x=3 y=4\n");
 }
 
 TEST(ContextClearColour, ReadsBlueGreenRedOrder) {

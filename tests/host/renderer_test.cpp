@@ -78,6 +78,7 @@ TEST_F(FixtureTest, TimedChangesLandOnTheirFrameWhateverTheBlockSize) {
         EXPECT_EQ(result.output.samples[2936 * 2], 0.0) << block;
         EXPECT_EQ(result.output.samples[5999 * 2 + 1], 0.0);
         EXPECT_EQ(result.droppedChanges, 0u);
+        EXPECT_EQ(result.inputChannelsUsed, 1);
     }
 }
 

@@ -8,7 +8,7 @@ const jsfx::StringLiteral kLiterals[] = {{"hello", 5}, {"a\0b", 3}};
 const char* const kNames[] = {"#a", "#b"};
 }  // namespace
 
-StringTestProgram::StringTestProgram() : jsfx::Program(kLiterals, 2, kNames, 2, 2, 1024) {}
+StringTestProgram::StringTestProgram() : BareProgram(1024, kLiterals, 2, kNames, 2, 2) {}
 
 void StringTestProgram::set(double handle, const std::string& value) {
   jsfx::StringAccess access(this);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jsfx/program.h"
+#include "tests/support/bare_program.h"
 
 namespace strings_test {
 
@@ -18,17 +19,9 @@ constexpr double kNamedB = 90001;
 constexpr double kTemp0 = 190000;
 constexpr double kNoString = 5000;
 
-class StringTestProgram : public jsfx::Program {
+class StringTestProgram : public testing_support::BareProgram {
  public:
   StringTestProgram();
-  void onInit() override {}
-  void onSlider() override {}
-  void onBlock() override {}
-  void onSample() override {}
-  void onGfx() override {}
-  void onSerialize() override {}
-  void resetVariables() override {}
-  void enumerateVariables(void (*)(const char*, double*, void*), void*) override {}
 
   // Sets a writable string's bytes directly.
   void set(double handle, const std::string& value);

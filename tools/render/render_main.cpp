@@ -172,6 +172,9 @@ int main(int argc, char** argv) {
     std::printf("time        %.3f s, realtime factor %.1fx\n", result.seconds, factor);
     if (!options.output.empty() && options.bits != "32f" && out.overallPeak > 1.0)
         std::printf("warning     the output peaks above 0 dBFS and is clipped in the file (--bits 32f keeps it)\n");
+    if (input.channels > result.inputChannelsUsed)
+        std::printf("note        only the first %d of the input's %d channels reach the plug-in\n",
+                    result.inputChannelsUsed, input.channels);
     if (result.droppedChanges > 0) std::printf("warning     %zu parameter changes did not fit a block\n", result.droppedChanges);
     return 0;
 }

@@ -71,6 +71,7 @@ bool renderAudio(vsthost::Plugin& plugin, const Audio& input, const RenderSettin
     const size_t inputFrames = input.frames();
     const int32 busIn = inChannels.empty() ? 0 : inChannels[0];
     const int32 busOut = outChannels[0];
+    result->inputChannelsUsed = std::min<int>(busIn, input.channels);
     std::vector<double> processed;  // interleaved, busOut channels
     processed.reserve((inputFrames + block) * busOut);
     size_t total = inputFrames;

@@ -32,6 +32,7 @@ struct RenderResult {
     uint32_t latencyAtEnd = 0;   // reported after the last block
     double seconds = 0;          // wall time of the processing loop
     size_t droppedChanges = 0;   // changes that did not fit a block's queues
+    int inputChannelsUsed = 0;   // the main input bus's channels fed from the input
 };
 
 // Sets the plug-in up for the input's rate, activates it, processes the whole input and
