@@ -133,3 +133,21 @@ TEST(PluginFactory, CreatesBothClassesThroughTheirInterfaces) {
 }
 
 }  // namespace
+
+extern "C" bool ModuleEntry(void*);
+extern "C" bool ModuleExit();
+
+namespace {
+
+TEST(ModuleEntry, ExitsMustMatchEntries) {
+  int handle = 0;
+  EXPECT_TRUE(ModuleEntry(&handle));
+  EXPECT_TRUE(ModuleEntry(nullptr));
+  EXPECT_TRUE(ModuleExit());
+  EXPECT_TRUE(ModuleExit());
+  EXPECT_FALSE(ModuleExit());  // one exit too many is refused, the count stays at zero
+  EXPECT_TRUE(ModuleEntry(nullptr));
+  EXPECT_TRUE(ModuleExit());
+}
+
+}  // namespace

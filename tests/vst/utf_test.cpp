@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace jsfx::vst3 {
 namespace {
 
@@ -12,6 +14,9 @@ struct Utf8Case {
   std::string utf8;
   std::u16string utf16;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
 
 class Utf8ToUtf16 : public ::testing::TestWithParam<Utf8Case> {};
 
