@@ -1,6 +1,7 @@
 #pragma once
-// A minimal IBStream over a byte string for tests: it can be told to fail after a number of
-// bytes, or to answer "ok, 0 bytes" forever (a stream that would trap a careless reader).
+// A minimal IBStream over a byte string for tests and fuzzers: it can hand out at most a few
+// bytes per read (as some hosts' streams do), fail writes after a number of bytes, or answer
+// "ok, 0 bytes" forever (a stream that would trap a careless reader).
 
 #include <algorithm>
 #include <cstring>
@@ -21,7 +22,7 @@ class ByteStream : public Steinberg::IBStream {
       return Steinberg::kResultOk;
     }
     const size_t left = position < data.size() ? data.size() - position : 0;
-    const size_t take = std::min(left, size_t(n > 0 ? n : 0));
+    const size_t take = std::min({left, size_t(n > 0 ? n : 0), readPiece});
     std::memcpy(buffer, data.data() + position, take);
     position += take;
     if (got) *got = Steinberg::int32(take);
@@ -52,6 +53,7 @@ class ByteStream : public Steinberg::IBStream {
 
   std::string data;
   size_t position = 0;
+  size_t readPiece = size_t(-1);
   size_t writeLimit = size_t(-1);
   bool stallForever = false;
 };
