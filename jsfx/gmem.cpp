@@ -10,6 +10,7 @@
 #include <new>
 
 #include "jsfx/program.h"
+#include "sys/files.h"
 #include "sys/memory.h"
 
 namespace jsfx {
@@ -67,18 +68,11 @@ bool GMem::saveToFile() const {
   if (path.empty() || block == nullptr) return false;
   size_t n = kSize;
   while (n > 0 && block[n - 1] == 0.0) --n;
-  // Write a sibling file and rename it over the old one only when everything went through,
-  // so a full disk or a cut write leaves the previous bank intact.
-  const std::string temporary = path + ".tmp";
-  FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool written = std::fwrite(block, sizeof(double), n, f) == n;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  // Through a sibling file renamed over the old one, so a full disk or a cut write leaves the
+  // previous bank intact.
+  return sys::replaceFile(path, path + ".tmp", [this, n](std::FILE* f) {
+    return std::fwrite(block, sizeof(double), n, f) == n;
+  });
 }
 
 void attachGmem(Program* program, const char* name) {

@@ -2,6 +2,7 @@
 // Folder and file operations that report failure through their result and never throw.
 // Paths are narrow strings handed to the system as they are.
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -22,5 +23,12 @@ bool removeFile(const std::string& path) noexcept;
 
 // Renames from to to, replacing a file of that name; true on success.
 bool renameFile(const std::string& from, const std::string& to) noexcept;
+
+// Replaces the file at path without ever leaving it half written: write fills the temporary
+// file, and only when it reports success and the close succeeds is the temporary renamed over
+// path. On any failure the temporary is removed, path keeps its old contents and the result
+// is false.
+bool replaceFile(const std::string& path, const std::string& temporary,
+                 const std::function<bool(std::FILE* file)>& write);
 
 }  // namespace sys

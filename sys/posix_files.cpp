@@ -41,4 +41,15 @@ bool renameFile(const std::string& from, const std::string& to) noexcept {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool replaceFile(const std::string& path, const std::string& temporary,
+                 const std::function<bool(std::FILE* file)>& write) {
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = write(file);
+  const bool closed = std::fclose(file) == 0;
+  if (written && closed && renameFile(temporary, path)) return true;
+  removeFile(temporary);
+  return false;
+}
+
 }  // namespace sys

@@ -111,22 +111,12 @@ double savePreset(Program* program, int argc, double** argv) {
   const std::string temporary = joinPath(folder, prefix + kPresetTemporarySuffix);
   const std::string fileName = prefix + name + kPresetExtension;
   const std::string target = joinPath(folder, fileName);
-  {
-    FilePtr file(std::fopen(temporary.c_str(), "wb"));
-    if (!file) return 0.0;
-    const bool written = writePresetValues(file.get(), values + base, count);
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!written || !closed) {
-      sys::removeFile(temporary);
-      return 0.0;
-    }
-  }
-  // The new file goes into place before the slot's older files go, so a failed rename leaves
-  // the slot as it was.
-  if (!sys::renameFile(temporary, target)) {
-    sys::removeFile(temporary);
+  // The new file goes into place before the slot's older files go, so a failed write or
+  // rename leaves the slot as it was.
+  if (!sys::replaceFile(target, temporary, [&](std::FILE* file) {
+        return writePresetValues(file, values + base, count);
+      }))
     return 0.0;
-  }
   removeSlotFilesExcept(folder, prefix, fileName);
   return 1.0;
 }
