@@ -14,7 +14,7 @@ esac
 dir="$here/build/$flavour"
 cmake -S "$here" -B "$dir" -G Ninja "${args[@]}" >/dev/null
 if [ "$flavour" = fuzz ]; then
-  cmake --build "$dir" -j "$(nproc)" --target fuzzers   # only the fuzzers and what they need
+  cmake --build "$dir" -j "${JSFX_JOBS:-$(nproc)}" --target fuzzers   # only the fuzzers and what they need
 else
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "${JSFX_JOBS:-$(nproc)}"
 fi

@@ -14,7 +14,7 @@ run_suite() {
   echo "== $flavour tests"
   log=$(mktemp)
   local status=0
-  (cd "$here/build/$flavour" && ctest --output-on-failure -j "$(nproc)") | tee "$log" || status=$?
+  (cd "$here/build/$flavour" && ctest --output-on-failure -j "${JSFX_JOBS:-$(nproc)}") | tee "$log" || status=$?
   # ctest's summary: "N% tests passed, F tests failed out of T"
   local line total bad
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
