@@ -111,6 +111,10 @@ class Program {
   const std::string* readString(double handle) const;
   std::string* writableString(double handle);
 
+  // The embedded file named by value: an entry's number, else a string handle whose text
+  // ends in an entry's base name (after its last '/' or backslash); null for none.
+  const EmbeddedFile* findEmbeddedFile(double value) const;
+
   // The slider number 1..256 whose variable lies at address, 0 if none.
   static int32_t sliderNumberOf(const Program* base, const double* address);
 

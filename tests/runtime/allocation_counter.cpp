@@ -7,10 +7,12 @@
 
 namespace {
 thread_local bool counting = false;
+thread_local bool failing = false;
 thread_local size_t allocations = 0;
 }  // namespace
 
 void* operator new(std::size_t size) {
+  if (failing) throw std::bad_alloc();
   if (counting) ++allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
@@ -28,4 +30,6 @@ CountAllocations::CountAllocations() {
 }
 CountAllocations::~CountAllocations() { counting = false; }
 size_t CountAllocations::count() const { return allocations; }
+FailAllocations::FailAllocations() { failing = true; }
+FailAllocations::~FailAllocations() { failing = false; }
 }  // namespace testing_support

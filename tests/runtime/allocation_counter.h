@@ -1,6 +1,7 @@
 #pragma once
-// Counts heap allocations made on the current thread while a CountAllocations is alive.
-// The test binary replaces the global operator new to do the counting.
+// Counts heap allocations made on the current thread while a CountAllocations is alive, and
+// makes them fail while a FailAllocations is alive. The test binary replaces the global
+// operator new to do this.
 
 #include <cstddef>
 
@@ -11,6 +12,13 @@ class CountAllocations {
   CountAllocations();
   ~CountAllocations();
   size_t count() const;
+};
+
+// While alive, every operator new on the current thread throws std::bad_alloc.
+class FailAllocations {
+ public:
+  FailAllocations();
+  ~FailAllocations();
 };
 
 }  // namespace testing_support
