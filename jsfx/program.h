@@ -78,6 +78,8 @@ class Program {
   std::atomic<uint64_t> changeMask[4];
   std::atomic<uint8_t> stateDirty{0};
   std::vector<std::shared_ptr<AudioFile>> fileHandles;
+  // Guards fileHandles between @gfx and the audio sections (jsfx/builtins/files.cpp).
+  mutable SpinLock fileLock;
   const EmbeddedFile* embeddedFiles = nullptr;
   int32_t embeddedFileCount = 0;
   std::vector<MidiEvent> midiInput;
