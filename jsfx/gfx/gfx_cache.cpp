@@ -112,6 +112,24 @@ bool insideAny(const std::vector<CacheRect>& rects, int x, int y) {
 
 }  // namespace
 
+uint64_t GfxContext::drawCount(const draw::Bitmap* bitmap) const {
+  const auto found = drawCounts.find(bitmap);
+  return found != drawCounts.end() ? found->second : 0;
+}
+
+uint64_t GfxContext::countBeforeRecording(const GfxCache& cache, const draw::Bitmap* image,
+                                          int slot) const {
+  const auto touched = cache.drawnImageCounts.find(slot);
+  return touched != cache.drawnImageCounts.end() ? touched->second : drawCount(image);
+}
+
+void GfxContext::noteDrawnImage(GfxCache& cache, int slot) {
+  if (!cache.drawnImages.insert(slot).second) return;
+  const draw::Bitmap* image =
+      slot >= 0 && slot < kImageSlotCount ? images[size_t(slot)].get() : nullptr;
+  cache.drawnImageCounts[slot] = image ? drawCount(image) : 0;
+}
+
 GfxCall GfxContext::makeCall(const Program& program) const {
   GfxCall call;
   const double state[10] = {program.gfx_r,    program.gfx_g,    program.gfx_b, program.gfx_a,
@@ -188,14 +206,9 @@ bool GfxContext::offerToRecording(Program& program, int kind, int argc, double**
     h.mixInt(call.fontIndex);
     h.mix(fontGeneration);
     if (kind == kCallBlit && argc > 0) {
-      // What the source holds: its draw count (unless this recording drew it) and its size.
+      // What the source holds: its draw count before this recording drew into it, and its size.
       const draw::Bitmap* source = blitSource(first);
-      uint64_t count = 0;
-      if (source && !cache.drawnImages.count(truncToInt(first))) {
-        const auto found = drawCounts.find(source);
-        if (found != drawCounts.end()) count = found->second;
-      }
-      h.mix(count);
+      h.mix(source ? countBeforeRecording(cache, source, truncToInt(first)) : 0);
       if (source) h.mix(uint64_t(uint32_t(source->width())) << 32 | uint32_t(source->height()));
     }
 
@@ -204,7 +217,7 @@ bool GfxContext::offerToRecording(Program& program, int kind, int argc, double**
     cache.calls.push_back(std::move(call));
     const GfxCall& recorded = cache.calls.back();
     if (kind == kCallSetImgDim) {
-      cache.drawnImages.insert(truncToInt(first));
+      noteDrawnImage(cache, truncToInt(first));
     } else if (toFramebuffer) {
       if (isRotatedBlit(recorded)) cache.rotatedBlit = true;
       cache.bounds.push_back(recordedCallBound(*this, recorded));
@@ -212,7 +225,7 @@ bool GfxContext::offerToRecording(Program& program, int kind, int argc, double**
       if (kind == kCallDrawStr || kind == kCallDrawNumber)
         cache.pendingTextBound = int32_t(cache.bounds.size() - 1);
     } else if (dest >= 0.0) {
-      cache.drawnImages.insert(truncToInt(dest));
+      noteDrawnImage(cache, truncToInt(dest));
     }
   } catch (...) {  // out of memory: what was recorded cannot be trusted to be complete
     cacheGoLive(program, "out of memory", true);
@@ -238,16 +251,11 @@ bool GfxContext::answerPixelRead(Program& program, double* r, double* g, double*
   h.mixDouble(dest);
   h.mixDouble(program.gfx_x);
   h.mixDouble(program.gfx_y);
-  if (dest >= 0.0 && !cache.drawnImages.count(truncToInt(dest))) {
+  if (dest >= 0.0) {
     const int slot = truncToInt(dest);
     const draw::Bitmap* image =
         slot >= 0 && slot < kImageSlotCount ? images[size_t(slot)].get() : nullptr;
-    uint64_t count = 0;
-    if (image) {
-      const auto found = drawCounts.find(image);
-      if (found != drawCounts.end()) count = found->second;
-    }
-    h.mixDouble(double(count));
+    h.mixDouble(double(image ? countBeforeRecording(cache, image, slot) : 0));
   }
   bool answerable = !(dest > -2.0 && dest < 0.0);
   if (cache.calls.size() >= kMaxRecordedCalls) {

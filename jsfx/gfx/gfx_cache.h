@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,6 +82,9 @@ struct GfxCache {
   std::vector<size_t> boundCalls;
   int32_t pendingTextBound = -1;
   std::set<int32_t> drawnImages;
+  // The draw count each of drawnImages had when the recording first sized or drew into it:
+  // what a blit or pixel read of it then depends on besides the recorded calls.
+  std::map<int32_t, uint64_t> drawnImageCounts;
   bool rotatedBlit = false;
   uint64_t hash = 0x14650fb0739d0383ull;
 };

@@ -168,10 +168,10 @@ void GfxContext::cacheTextBounds(Program& program, const char* text, size_t leng
   }
   left = std::min(left, inkLeft), right = std::max(right, inkRight);
   top = std::min(top, inkTop), bottom = std::max(bottom, inkBottom);
-  // An outline font's glyphs reach past their advance box (bearings, italic slant,
-  // synthesised bold) by a part of the size, so its margin grows with it; the 8 x 8 font's
-  // glyphs stay inside their cells.
-  const double margin = currentFont() ? 4 + th / 4 : 4;
+  // An outline font's glyphs reach past their advance box by up to about a ninth of the size
+  // (the italic j's tail, the italic f's hook), so its margin grows with the size; the 8 x 8
+  // font's glyphs stay inside their cells.
+  const double margin = currentFont() ? 4 + th / 6 : 4;
   cache->bounds[size_t(cache->pendingTextBound)] = callBounds(left, top, right, bottom, margin);
   cache->pendingTextBound = -1;
 }

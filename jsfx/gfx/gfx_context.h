@@ -132,6 +132,13 @@ class GfxContext {
   void cacheGoLive(Program& program, const char* reason, bool uncacheable);
   // A call of kind 0 holding the program's gfx state and font index.
   GfxCall makeCall(const Program& program) const;
+  // How many draws went into bitmap so far.
+  uint64_t drawCount(const draw::Bitmap* bitmap) const;
+  // The draw count of image slot `slot` (bitmap image) before the open recording first drew
+  // into it: what its pixels were when the recorded calls began to change them.
+  uint64_t countBeforeRecording(const GfxCache& cache, const draw::Bitmap* image, int slot) const;
+  // Adds slot to the recording's drawn images, noting its draw count the first time.
+  void noteDrawnImage(GfxCache& cache, int slot);
   // Draws recorded calls again (imagesOnly: just those that size or draw into images); false
   // when one could not be drawn for lack of memory.
   bool replayCalls(Program& program, const std::vector<GfxCall>& calls, bool imagesOnly);

@@ -64,14 +64,14 @@ void readableSpan(double start, double length, int size, int* from, int* to) {
 
 double GfxContext::setImageSize(int slot, double w, double h) {
   flushHq();
-  const bool inRange = slot >= 0 && slot < kImageSlotCount;
-  if (inRange && images[size_t(slot)]) countDraw(*this, images[size_t(slot)].get());
   int width = truncToInt(w), height = truncToInt(h);
   if (width <= 0 || height <= 0) width = height = 0;
   width = std::min(width, kMaxImageSide);
   height = std::min(height, kMaxImageSide);
-  if (!inRange) return 0;
+  if (slot < 0 || slot >= kImageSlotCount) return 0;
   std::unique_ptr<draw::Bitmap>& image = images[size_t(slot)];
+  // The drawing cache reads draw counts as "the pixels changed", so asking for the size a slot
+  // already has counts nothing: an image sized every frame and drawn once stays cacheable.
   if (image && image->width() == width && image->height() == height) return 0;
   if (!image) {
     try {
@@ -80,6 +80,7 @@ double GfxContext::setImageSize(int slot, double w, double h) {
       return 0;
     }
   }
+  countDraw(*this, image.get());
   // A bitmap that cannot get its memory stays 0 x 0 and the call answers failure.
   return image->resize(width, height, memoryRowSpan(width)) ? 1 : 0;
 }
