@@ -167,7 +167,10 @@ double GfxContext::beginCache(Program& program, int id) {
       else
         snapshotPixels(cache->rects, &cache->background);
     }
-    cache->live = !cache->backgroundSame;
+    // A frame buffer not yet drawn into this frame is cleared by the first draw, which would
+    // change the pixels under the region after begin: such a recording can never be kept, and
+    // answering its pixel reads from the kept frame would be wrong, so it is drawn live.
+    cache->live = !cache->backgroundSame || !cache->clearedAtBegin;
     openCache = std::move(cache);
     return 1;
   } catch (...) {  // out of memory: the region is drawn without a recording
@@ -234,8 +237,9 @@ bool GfxContext::offerToRecording(Program& program, int kind, int argc, double**
 
   const bool takes =
       !cache.live && kind != kCallDrawStr && kind != kCallDrawNumber && kind != kCallSetImgDim;
-  // A gfx_lineto that is not drawn still moves the pen.
-  if (takes && kind == kCallLineTo && argc >= 2) {
+  // A gfx_lineto that is not drawn still moves the pen, as drawing it would have: to its
+  // coordinates (0 where missing), and only when gfx_dest names a bitmap.
+  if (takes && kind == kCallLineTo && targetBitmap(program.gfx_dest, false)) {
     program.gfx_x = gfxcall::arg(argc, args, 0);
     program.gfx_y = gfxcall::arg(argc, args, 1);
   }

@@ -185,6 +185,18 @@ std::vector<Case> cases() {
          endPanel(g);
        },
        6},
+      {"a region opened before anything else is drawn in the frame", 8,
+       [](ScenePlayer& g, int f) {
+         if (f != 3) background(g, 0.1);
+         g.begin(1);
+         g.set(0.1, 0.2, 0.3);
+         g.call(gfx_rect, {20, 20, 5, 5});  // the frame's first drawing clears it
+         g.gfx_x = 1, g.gfx_y = 1;
+         g.set(g.getpixelRed(), 0.2, 0.3);  // so this reads the cleared pixel in frame 3
+         g.call(gfx_rect, {4, 4, 3, 3});
+         g.end({1, 0, 0, 160, 180});
+       },
+       2},
       {"a pixel read outside the region", 8,
        [](ScenePlayer& g, int f) {
          background(g, 0.1);

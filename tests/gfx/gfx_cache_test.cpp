@@ -210,16 +210,21 @@ TEST_F(CacheFixture, ThreeMissesInARowRefuseTheNextThirtyBegins) {
   EXPECT_EQ(begins.back(), 1);
 }
 
-TEST_F(CacheFixture, ALineToThatIsNotDrawnStillMovesThePen) {
+TEST_F(CacheFixture, ALineToThatIsNotDrawnMovesThePenAsDrawingItWould) {
   std::vector<double> pens;
   auto lines = [&] {
     g.gfx_x = 15, g.gfx_y = 15;
     g.lineto(30, 20);
     pens.push_back(g.gfx_x), pens.push_back(g.gfx_y);
+    g.gfx_dest = 7;  // an empty slot: nothing is drawn and the pen stays
+    g.lineto(40, 40);
+    pens.push_back(g.gfx_x), pens.push_back(g.gfx_y);
+    g.gfx_dest = -1;
   };
-  for (int f = 0; f < 3; ++f) panelFrame(lines);
-  EXPECT_EQ(ends.back(), 1);
-  EXPECT_EQ(pens, (std::vector<double>{30, 20, 30, 20, 30, 20}));
+  for (int f = 0; f < 4; ++f) panelFrame(lines);
+  EXPECT_EQ(ends, (std::vector<double>{0, 0, 1, 1}));
+  for (size_t i = 0; i < pens.size(); i += 2)
+    EXPECT_EQ(std::make_pair(pens[i], pens[i + 1]), std::make_pair(30.0, 20.0)) << i;
 }
 
 TEST_F(CacheFixture, ARecordingLeftOpenGoesLiveAtTheEndOfTheFrame) {
