@@ -99,14 +99,38 @@ struct Sampler {
   }
 };
 
-// Blends one sampled colour into *pixel.
-inline void put(uint32_t* pixel, uint32_t colour, int weight, int mode, bool sourceAlpha) {
-  if (sourceAlpha) {
-    const int a = int(colour >> 24);
-    weight = (weight * (a + (a >> 7))) >> 8;
+// What both blits work out before they visit pixels: the weight, the two axes, the sampler.
+struct Blit {
+  int weight;
+  AxisMap mx, my;
+  Sampler sampler;
+  bool sourceAlpha;
+  int combine;
+
+  Blit(BitmapView src, int dstX, int dstY, int dstW, int dstH, float srcX, float srcY,
+       float srcW, float srcH, float alpha, int mode)
+      : weight(alphaWeight(alpha)),
+        mx(dstX, dstW, srcX, srcW),
+        my(dstY, dstH, srcY, srcH),
+        sampler{src, readablePixels(srcX, srcW, src.width), readablePixels(srcY, srcH, src.height),
+                (mode & kFilteredScaling) != 0},
+        sourceAlpha((mode & kUseSourceAlpha) != 0),
+        combine(mode & kModeMask) {}
+
+  bool drawsNothing() const { return weight <= 0 || mx.empty() || my.empty() || sampler.empty(); }
+
+  // Blends the source colour at (u, v), if the point lies in the source, into *pixel.
+  void put(uint32_t* pixel, double u, double v) const {
+    uint32_t colour;
+    if (!sampler.sample(u, v, &colour)) return;
+    int w = weight;
+    if (sourceAlpha) {
+      const int a = int(colour >> 24);
+      w = (w * (a + (a >> 7))) >> 8;
+    }
+    if (w > 0) blendPixel256(pixel, colour, w, combine);
   }
-  if (weight > 0) blendPixel256(pixel, colour, weight, mode);
-}
+};
 
 // Clamps a destination coordinate range to 0..size (both ends as doubles, end exclusive).
 void clampSpan(double* from, double* to, int size) {
@@ -119,26 +143,18 @@ void clampSpan(double* from, double* to, int size) {
 void scaledBlit(BitmapView dest, BitmapView src, int dstX, int dstY, int dstW, int dstH,
                 float srcX, float srcY, float srcW, float srcH, float alpha, int mode) {
   if (dest.empty() || src.empty() || !finite({srcX, srcY, srcW, srcH})) return;
-  const int weight = alphaWeight(alpha);
-  if (weight <= 0) return;
-  const AxisMap mx(dstX, dstW, srcX, srcW), my(dstY, dstH, srcY, srcH);
-  const Sampler sampler{src, readablePixels(srcX, srcW, src.width),
-                        readablePixels(srcY, srcH, src.height), (mode & kFilteredScaling) != 0};
-  if (mx.empty() || my.empty() || sampler.empty()) return;
+  const Blit blit(src, dstX, dstY, dstW, dstH, srcX, srcY, srcW, srcH, alpha, mode);
+  if (blit.drawsNothing()) return;
+  const AxisMap& mx = blit.mx;
+  const AxisMap& my = blit.my;
   const int64_t x0 = std::max<int64_t>(mx.start, 0);
   const int64_t x1 = std::min<int64_t>(mx.start + mx.length, dest.width);
   const int64_t y0 = std::max<int64_t>(my.start, 0);
   const int64_t y1 = std::min<int64_t>(my.start + my.length, dest.height);
-  const bool sourceAlpha = (mode & kUseSourceAlpha) != 0;
-  const int combine = mode & kModeMask;
   for (int64_t y = y0; y < y1; ++y) {
     const double v = my.source(double(y) + 0.5);
     uint32_t* row = dest.row(int(y));
-    for (int64_t x = x0; x < x1; ++x) {
-      uint32_t colour;
-      if (sampler.sample(mx.source(double(x) + 0.5), v, &colour))
-        put(row + x, colour, weight, combine, sourceAlpha);
-    }
+    for (int64_t x = x0; x < x1; ++x) blit.put(row + x, mx.source(double(x) + 0.5), v);
   }
 }
 
@@ -148,12 +164,10 @@ void rotatedBlit(BitmapView dest, BitmapView src, int dstX, int dstY, int dstW, 
   if (dest.empty() || src.empty() ||
       !finite({srcX, srcY, srcW, srcH, angle, rotXOffset, rotYOffset}))
     return;
-  const int weight = alphaWeight(alpha);
-  if (weight <= 0) return;
-  const AxisMap mx(dstX, dstW, srcX, srcW), my(dstY, dstH, srcY, srcH);
-  const Sampler sampler{src, readablePixels(srcX, srcW, src.width),
-                        readablePixels(srcY, srcH, src.height), (mode & kFilteredScaling) != 0};
-  if (mx.empty() || my.empty() || sampler.empty()) return;
+  const Blit blit(src, dstX, dstY, dstW, dstH, srcX, srcY, srcW, srcH, alpha, mode);
+  if (blit.drawsNothing()) return;
+  const AxisMap& mx = blit.mx;
+  const AxisMap& my = blit.my;
   const double cx = double(mx.start) + double(mx.length) / 2 + rotXOffset;
   const double cy = double(my.start) + double(my.length) / 2 + rotYOffset;
   const double c = std::cos(double(angle)), s = std::sin(double(angle));
@@ -170,8 +184,6 @@ void rotatedBlit(BitmapView dest, BitmapView src, int dstX, int dstY, int dstW, 
   right = std::ceil(right), bottom = std::ceil(bottom);
   clampSpan(&left, &right, dest.width);
   clampSpan(&top, &bottom, dest.height);
-  const bool sourceAlpha = (mode & kUseSourceAlpha) != 0;
-  const int combine = mode & kModeMask;
   for (int64_t y = int64_t(top); y < int64_t(bottom); ++y) {
     const double dy = double(y) + 0.5 - cy;
     uint32_t* row = dest.row(int(y));
@@ -179,10 +191,7 @@ void rotatedBlit(BitmapView dest, BitmapView src, int dstX, int dstY, int dstW, 
       // Turn the pixel's centre back onto the unturned destination rectangle.
       const double dx = double(x) + 0.5 - cx;
       const double qx = cx + dx * c + dy * s, qy = cy - dx * s + dy * c;
-      if (!(mx.inside(qx) && my.inside(qy))) continue;
-      uint32_t colour;
-      if (sampler.sample(mx.source(qx), my.source(qy), &colour))
-        put(row + x, colour, weight, combine, sourceAlpha);
+      if (mx.inside(qx) && my.inside(qy)) blit.put(row + x, mx.source(qx), my.source(qy));
     }
   }
 }

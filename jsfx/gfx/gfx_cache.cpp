@@ -187,10 +187,7 @@ bool GfxContext::offerToRecording(Program& program, int kind, int argc, double**
   if (kind == kCallSetImgDim && argc > 0 && openCache->drawnImages.count(truncToInt(first)))
     cacheGoLive(program, "image resized after drawing into it", false);
   GfxCache& cache = *openCache;
-  if (cache.calls.size() >= kMaxRecordedCalls) {
-    if (!cache.live || !cache.uncacheable) cacheGoLive(program, "too many drawing calls", true);
-    return false;
-  }
+  if (recordingFull(program)) return false;
   try {
     GfxCall call = makeCall(program);
     call.kind = kind;
@@ -262,10 +259,7 @@ bool GfxContext::answerPixelRead(Program& program, double* r, double* g, double*
     h.mixDouble(double(image ? countBeforeRecording(cache, image, slot) : 0));
   }
   bool answerable = !(dest > -2.0 && dest < 0.0);
-  if (cache.calls.size() >= kMaxRecordedCalls) {
-    if (!cache.live || !cache.uncacheable) cacheGoLive(program, "too many drawing calls", true);
-    return false;
-  }
+  if (recordingFull(program)) return false;
   try {
     GfxCall marker = makeCall(program);
     marker.kind = kCallPixelRead;
@@ -294,6 +288,13 @@ bool GfxContext::answerPixelRead(Program& program, double* r, double* g, double*
   }
   cacheGoLive(program, "a pixel read the kept frame cannot answer", false);
   return false;
+}
+
+bool GfxContext::recordingFull(Program& program) {
+  GfxCache& cache = *openCache;
+  if (cache.calls.size() < kMaxRecordedCalls) return false;
+  if (!cache.live || !cache.uncacheable) cacheGoLive(program, "too many drawing calls", true);
+  return true;
 }
 
 void GfxContext::recordPixelRead(double r, double g, double b) {

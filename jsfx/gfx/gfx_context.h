@@ -139,6 +139,8 @@ class GfxContext {
   uint64_t countBeforeRecording(const GfxCache& cache, const draw::Bitmap* image, int slot) const;
   // Adds slot to the recording's drawn images, noting its draw count the first time.
   void noteDrawnImage(GfxCache& cache, int slot);
+  // True, with the recording made live and uncacheable, when it holds kMaxRecordedCalls.
+  bool recordingFull(Program& program);
   // Draws recorded calls again (imagesOnly: just those that size or draw into images); false
   // when one could not be drawn for lack of memory.
   bool replayCalls(Program& program, const std::vector<GfxCall>& calls, bool imagesOnly);
