@@ -97,6 +97,8 @@ tresult PLUGIN_API Processor::initialize(FUnknown* context) {
     program.gfx_hq = sys::environmentVariableSet("JSFX_GFX_EXACT") ? 0.0 : 1.0;
     shared->instance.setRate(kInitialRate, kInitialBlock);
     shared->instance.init(false);
+    // Effects set their latency in @slider, and a host reads it right after set-up.
+    shared->instance.runPendingSlider();
     shared->latency = programLatency(program);
     shared->tail = program.ext_tail_size;
   } catch (const std::bad_alloc&) {
@@ -222,6 +224,8 @@ void Processor::reinitialize(double rate, int32_t block) {
   } else {
     shared->instance.init(false);
   }
+  // Published without a restart request: the host reads the latency after set-up.
+  shared->instance.runPendingSlider();
   shared->latency = programLatency(shared->program());
 }
 

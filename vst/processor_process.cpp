@@ -160,11 +160,7 @@ void Processor::processBlock(ProcessData& data) {
   }
 
   shared->tail = program.ext_tail_size;
-  const double latency = programLatency(program);
-  if (latency != shared->latency.load()) {
-    shared->latency = latency;
-    shared->latencyChanged = 1;
-  }
+  shared->publishLatencyChange();
 }
 
 void Processor::applyParameterChange(const QueuedParamChange& change) {

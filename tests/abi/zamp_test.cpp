@@ -1,5 +1,5 @@
 // The ZAMP bundle end to end: its parameter list, every parameter automated at sample
-// offsets, and a clean bypass at the latency it reports.
+// offsets, the latency it reports after set-up, and a clean bypass at that latency.
 #include <cmath>
 #include "abi_support.h"
 #include "test_signal.h"
@@ -61,8 +61,7 @@ TEST(Zamp, BypassedOutputIsTheInputDelayedByTheReportedLatency) {
     Session s(ZAMP_BUNDLE);
     s.prepare(48000, 512, kSample32);
     const render::Audio signal = render::makeTestSignal(48000, 1.5);
-    s.process(512);  // the latency is published after a block
-    const uint32 latency = s.plugin->latencySamples();
+    const uint32 latency = s.plugin->latencySamples();  // read before any audio, as hosts do
     s.change(1000, 1.0);
     const int blocks = static_cast<int>(signal.frames() / 512);
     std::vector<float> in(signal.frames() * 2), out(signal.frames() * 2);
@@ -80,4 +79,36 @@ TEST(Zamp, BypassedOutputIsTheInputDelayedByTheReportedLatency) {
             const float expected = f >= latency ? in[(f - latency) * 2 + c] : 0.0f;
             ASSERT_EQ(out[f * 2 + c], expected) << "frame " << f << " latency " << latency;
         }
+}
+
+TEST(Zamp, ReportsItsLatencyRightAfterSetUpAtEveryRate) {
+    struct Case {
+        double rate;
+        int block;
+        uint32 latency;
+    };
+    // The first case is what initialize set up (no re-initialisation); each further one changes
+    // the rate of the same instance.
+    const Case cases[] = {
+        {48000, 1024, 848}, {22050, 512, 459}, {44100, 512, 790}, {48000, 512, 848},
+        {96000, 512, 1696}, {192000, 512, 3392}, {44100, 256, 790},
+    };
+    Session s(ZAMP_BUNDLE);
+    ASSERT_TRUE(s.plugin);
+    for (const Case& c : cases) {
+        if (s.plugin->active()) {
+            s.plugin->setProcessing(false);
+            s.plugin->setActive(false);
+        }
+        s.prepare(c.rate, c.block, kSample32);
+        EXPECT_EQ(s.plugin->latencySamples(), c.latency) << c.rate;
+        s.host.runLoop().runTimers();
+        s.plugin->handler().takeRestartFlags();
+        for (int b = 0; b < 4; ++b) {
+            s.process(c.block);
+            s.host.runLoop().runTimers();
+        }
+        EXPECT_FALSE(s.plugin->handler().takeRestartFlags() & kLatencyChanged) << c.rate;
+        EXPECT_EQ(s.plugin->latencySamples(), c.latency) << c.rate;
+    }
 }
