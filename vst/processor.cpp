@@ -89,6 +89,10 @@ tresult PLUGIN_API Processor::initialize(FUnknown* context) {
     shared = std::make_shared<Shared>(pluginDefinition().createProgram());
     InstanceRegistry::add(shared);
     sliderParams = buildSliderParams();
+    std::vector<int32_t> heldIds;
+    for (const SliderParam& param : sliderParams) heldIds.push_back(param.info->number);
+    heldIds.push_back(static_cast<int32_t>(kEditStateParamId));
+    heldChanges_.reset(heldIds);
     sampleRate = kInitialRate;
     maxBlock = kInitialBlock;
 
