@@ -90,6 +90,7 @@ class Controller : public Steinberg::Vst::EditControllerEx1, private EditTarget 
   int32_t sliderRecordCount() const override;
   int32_t sliderNumberAt(int32_t index) const override;
   double normalizedAt(int32_t index, double plain) const override;
+  bool holdsHostValue(int32_t index, double plain, double normalized) const override;
   double parameterValue(uint32_t id) override;
   void setParameterQuietly(uint32_t id, double normalized) override;
   Steinberg::Vst::IComponentHandler* componentHandler() override;

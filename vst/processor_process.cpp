@@ -218,12 +218,10 @@ void Processor::applyParameterChange(const QueuedParamChange& change) {
   }
   for (const SliderParam& param : sliderParams) {
     if (param.info->number != change.id) continue;
-    const double plain = param.normalizedToPlain(change.value);
     const double current = shared->program().sliderVariable(param.info->number);
-    const double threshold = std::max(param.info->maximum - param.info->minimum, 1.0) * 1e-9;
     // A host echo of the value the program holds does not run @slider; a NaN always differs.
-    if (!(std::fabs(plain - current) <= threshold))
-      shared->instance.setSlider(param.info->number, plain, true);
+    if (!param.holdsHostValue(current, change.value))
+      shared->instance.setSlider(param.info->number, param.normalizedToPlain(change.value), true);
     return;
   }
 }

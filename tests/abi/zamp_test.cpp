@@ -112,3 +112,25 @@ TEST(Zamp, ReportsItsLatencyRightAfterSetUpAtEveryRate) {
         EXPECT_EQ(s.plugin->latencySamples(), c.latency) << c.rate;
     }
 }
+
+TEST(Zamp, AHostRampOnASteppedSliderIsNeitherRestartedNorSentBack) {
+    Session s(ZAMP_BUNDLE);
+    s.prepare(48000, 512, kSample32);
+    const vsthost::ParameterDescription* depth = s.plugin->findParameter("Depth");
+    ASSERT_TRUE(depth);
+    ASSERT_EQ(depth->stepCount, 0) << "a 0.1 step shows the host no step count";
+    s.host.runLoop().runTimers();
+    s.plugin->handler().takeRestartFlags();
+    const size_t editsBefore = s.plugin->handler().edits().size();
+    double host = 0.3;
+    for (int b = 0; b < 40; ++b) {
+        host += 0.00731;  // between the slider's 0.1 steps (0.001 normalized)
+        ASSERT_EQ(s.plugin->controller()->setParamNormalized(depth->id, host), kResultOk);
+        s.change(depth->id, host);
+        s.process(512);
+        s.host.runLoop().runTimers();
+        ASSERT_EQ(s.plugin->handler().takeRestartFlags() & kParamValuesChanged, 0) << "block " << b;
+    }
+    EXPECT_EQ(s.plugin->handler().edits().size(), editsBefore);
+    EXPECT_EQ(s.plugin->controller()->getParamNormalized(depth->id), host) << "the host keeps its value";
+}
