@@ -43,6 +43,7 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
   try {
     sliderParams = buildSliderParams();
     registerParameters();
+    addUnit(new Unit(u"Root", kRootUnitId, kNoParentUnitId, kNoProgramListId));
     timer_ = std::make_unique<RunLoopTimer>([this] { onTimer(); }, kTimerIntervalMs);
     timer_->useHostContext(context);
   } catch (const std::bad_alloc&) {
@@ -72,6 +73,11 @@ void Controller::registerParameters() {
                           kRootUnitId, nullptr);
   parameters.addParameter(u"Edit state", nullptr, 65535, 0.0, 0, kEditStateParamId, kRootUnitId,
                           nullptr);
+}
+
+tresult PLUGIN_API Controller::getUnitInfo(int32 unitIndex, UnitInfo& info) {
+  if (unitIndex < 0 || unitIndex >= getUnitCount()) return kInvalidArgument;
+  return EditControllerEx1::getUnitInfo(unitIndex, info);
 }
 
 tresult PLUGIN_API Controller::terminate() {

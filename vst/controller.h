@@ -47,6 +47,10 @@ class Controller : public Steinberg::Vst::EditControllerEx1, private EditTarget 
       Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue plain) override;
   Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                    Steinberg::Vst::ParamValue value) override;
+  // IUnitInfo: the root unit, which every parameter belongs to; an index outside the units
+  // is refused.
+  Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex,
+                                            Steinberg::Vst::UnitInfo& info) override;
 
   // ---- state, undo and timer (controller_state.cpp) ----
   // The timer's work: a pending recall, a latency change, and the program's slider changes

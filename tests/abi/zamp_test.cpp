@@ -2,6 +2,8 @@
 // offsets, the latency it reports after set-up, and a clean bypass at that latency.
 #include <cmath>
 #include "abi_support.h"
+#include "host/strings.h"
+#include "pluginterfaces/vst/ivstunits.h"
 #include "test_signal.h"
 
 using namespace Steinberg;
@@ -34,6 +36,22 @@ TEST(Zamp, ListsSlidersByNumberThenBypassAndEditState) {
     EXPECT_EQ(editState.title, "Edit state");
     EXPECT_EQ(editState.stepCount, 65535);
     EXPECT_EQ(editState.flags, 0);
+}
+
+TEST(Zamp, PublishesTheRootUnitThatEveryParameterBelongsTo) {
+    Session s(ZAMP_BUNDLE);
+    ASSERT_TRUE(s.plugin);
+    FUnknownPtr<IUnitInfo> units(s.plugin->controller());
+    ASSERT_TRUE(units);
+    ASSERT_EQ(units->getUnitCount(), 1);
+    UnitInfo root{};
+    ASSERT_EQ(units->getUnitInfo(0, root), kResultTrue);
+    EXPECT_EQ(root.id, kRootUnitId);
+    EXPECT_EQ(root.parentUnitId, kNoParentUnitId);
+    EXPECT_EQ(root.programListId, kNoProgramListId);
+    EXPECT_EQ(vsthost::utf16ToUtf8(root.name, 128), "Root");
+    for (const auto& p : s.plugin->parameters()) EXPECT_EQ(p.unitId, kRootUnitId) << p.title;
+    for (int32 index : {-1, 1, 1000}) EXPECT_NE(units->getUnitInfo(index, root), kResultTrue) << index;
 }
 
 TEST(Zamp, TakesEveryParameterAtSampleOffsetsAndStaysFinite) {
