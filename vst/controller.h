@@ -75,6 +75,9 @@ class Controller : public Steinberg::Vst::EditControllerEx1, private EditTarget 
 
   // The record of a slider number, or null.
   const SliderParam* findSliderParam(int32_t number) const;
+  // The record whose texts parameter id shows and reads: a slider's, or the records of
+  // "Bypass" and "Edit state"; null for any other id.
+  const SliderParam* findTextParam(Steinberg::Vst::ParamID id) const;
   // A copy of the shared object (empty until "jsfx.shared" arrived).
   std::shared_ptr<Shared> shared() const { return sharedState; }
 

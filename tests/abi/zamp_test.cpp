@@ -38,6 +38,30 @@ TEST(Zamp, ListsSlidersByNumberThenBypassAndEditState) {
     EXPECT_EQ(editState.flags, 0);
 }
 
+TEST(Zamp, EveryParametersTextReadsBackToItsValue) {
+    Session s(ZAMP_BUNDLE);
+    ASSERT_TRUE(s.plugin);
+    for (const auto& p : s.plugin->parameters()) {
+        // What the processor takes from a normalized value: the step, or the plain value.
+        const auto taken = [&](double v) {
+            return p.stepCount > 0 ? static_cast<double>(std::lround(v * p.stepCount))
+                                   : s.plugin->normalizedToPlain(p.id, v);
+        };
+        std::vector<double> values = {0.0, p.defaultNormalized, 1.0};
+        if (p.stepCount > 0)
+            for (int k : {1, p.stepCount / 3, p.stepCount - 1}) values.push_back(static_cast<double>(k) / p.stepCount);
+        else
+            for (double v : {0.001, 0.123456, 0.5, 0.777}) values.push_back(v);
+        for (double v : values) {
+            const std::string text = s.plugin->valueText(p.id, v);
+            double back = -1;
+            ASSERT_TRUE(s.plugin->parseValueText(p.id, text, &back)) << p.title << ": " << text;
+            EXPECT_EQ(taken(back), taken(v)) << p.title << ": " << text;
+            EXPECT_EQ(s.plugin->valueText(p.id, back), text) << p.title;
+        }
+    }
+}
+
 TEST(Zamp, PublishesTheRootUnitThatEveryParameterBelongsTo) {
     Session s(ZAMP_BUNDLE);
     ASSERT_TRUE(s.plugin);
