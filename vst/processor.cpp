@@ -179,6 +179,8 @@ uint32 PLUGIN_API Processor::getProcessContextRequirements() {
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
   const double rate = setup.sampleRate;
   if (!std::isfinite(rate) || !(rate > 0.0) || rate > kMaxSampleRate) return kInvalidArgument;
+  const PluginDefinition& definition = pluginDefinition();
+  if (definition.runsAtRate != nullptr && !definition.runsAtRate(rate)) return kInvalidArgument;
   if (setup.maxSamplesPerBlock > kMaxBlockSize) return kInvalidArgument;
   if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
   const int32_t block = setup.maxSamplesPerBlock > 1 ? setup.maxSamplesPerBlock : 1;
