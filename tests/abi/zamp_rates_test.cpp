@@ -1,6 +1,6 @@
 // The ZAMP bundle at the edges of the rates it runs at: set-up refuses the rates whose buffers
-// do not fit the effect's memory layout, and the highest one it accepts still passes audio at
-// the latency it reports.
+// do not fit the effect's memory layout, the highest one it accepts still passes audio at the
+// latency it reports, and at 8 kHz a High Split at the Nyquist frequency still detects.
 #include <cmath>
 #include <random>
 #include "abi_support.h"
@@ -34,6 +34,12 @@ std::pair<std::vector<double>, std::vector<double>> runNoise(Session& s, size_t 
     return {in, out};
 }
 
+double levelDb(const std::vector<double>& x, size_t fromFrame) {
+    double sum = 0;
+    for (size_t i = fromFrame * 2; i < x.size(); ++i) sum += x[i] * x[i];
+    return 10 * std::log10(sum / static_cast<double>(x.size() - fromFrame * 2));
+}
+
 void set(Session& s, const char* title, double plain) {
     const vsthost::ParameterDescription* p = s.plugin->findParameter(title);
     ASSERT_TRUE(p) << title;
@@ -64,4 +70,21 @@ TEST(ZampRates, TheHighestAcceptedRatePassesAudioAtItsReportedLatency) {
     for (size_t f = kLatencyAtHighestRate; f < frames; ++f)
         for (int c = 0; c < 2; ++c)
             ASSERT_NEAR(out[f * 2 + c], in[(f - kLatencyAtHighestRate) * 2 + c], 1e-9) << "frame " << f;
+}
+
+// A High Split at 4000 Hz is the Nyquist frequency at 8 kHz: the high band's level must still
+// be measured, so the output stays where a split just below it puts it.
+TEST(ZampRates, AtEightKilohertzAHighSplitAtTheNyquistFrequencyStillDetects) {
+    for (double autoGain : {0.0, 1.0}) {
+        double levels[2];
+        for (int k = 0; k < 2; ++k) {
+            Session s(ZAMP_BUNDLE);
+            s.prepare(8000, 512, kSample64);
+            set(s, "Auto Gain", autoGain);
+            set(s, "High Split", k == 0 ? 3600 : 4000);
+            const auto [in, out] = runNoise(s, 8000 * 6);
+            levels[k] = levelDb(out, 8000 * 3) - levelDb(in, 8000 * 3);
+        }
+        EXPECT_NEAR(levels[1], levels[0], 1.0) << "Auto Gain " << autoGain;
+    }
 }
