@@ -154,9 +154,11 @@ void LinearVXR_Program::sectionInit() {
   // 14. The linear-phase kernels of the split kind that slider 5 asks for.
   designCrossover(slider5 >= 0.5 ? 1 : 0);
 
-  // 15. Tables of the interface and the saved settings.
+  // 15. Tables of the interface and the saved settings; the preset records after the
+  // parameter table, whose defaults they start from.
   initParamTable();
   initInterfaceTables();
+  initPresetTables();
   gfx_ext_retina = 1;
 
   // 16. Everything the sliders decide.
