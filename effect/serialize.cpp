@@ -109,9 +109,10 @@ void LinearVXR_Program::sectionSerialize() {
     loudness();
     stream.var(st_n);
     // An entry whose slot is out of range reads nothing more: the values meant as its record
-    // are taken as the following entries.
+    // are taken as the following entries. Past the end of the state every further entry
+    // would read zeros into nothing, so a count of a million ends with the data.
     const int32_t entries = linear_vxr::loopCount(st_n);
-    for (int32_t e = 0; e < entries; ++e) {
+    for (int32_t e = 0; e < entries && stream.more(); ++e) {
       stream.var(st_i);
       st_i = std::floor(st_i);
       if (st_i >= 0 && st_i < num_snap) stream.mem(snapAddress(st_i), snap_size);
