@@ -5,7 +5,9 @@
 //
 // Threads: @init, @slider, @block and @sample run on the audio thread (or on the
 // user-interface thread under the instance lock); @gfx runs on the user-interface thread
-// beside them on the same object. Variables are shared as whole doubles.
+// beside them on the same object. Variables are shared as whole doubles; the sliders, which
+// the interface, the shell and host automation write from either thread, move through
+// jsfx::loadShared / jsfx::storeShared.
 
 #include <cstdint>
 
@@ -14,6 +16,7 @@
 #include "effect/memory_layout.h"
 #include "effect/variables.h"
 #include "jsfx/program.h"
+#include "jsfx/shared_value.h"
 
 namespace linear_vxr {
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/vst/stereo_block.h"
 #include "effect/linear_vxr_program.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "tests/runtime/temp_folder.h"
@@ -41,6 +42,8 @@ class FullState {
     ProcessSetup setup{kRealtime, kSample32, kBlock, kRate};
     processor->setupProcessing(setup);
     processor->setActive(true);
+    for (size_t i = 0; i < size_t(kBlock); ++i)
+      block_.in[0][i] = block_.in[1][i] = float(0.3 * std::sin(0.01 * double(i)));
     auto& p = static_cast<LinearVXR_Program&>(processor->shared->program());
     p.pollBank();
     p.selectAB(1);
@@ -69,21 +72,7 @@ class FullState {
   jsfx::vst3::Shared& shared() { return *processor->shared; }
 
   // One audio block through process(), as a host's audio thread calls it.
-  void processBlock() {
-    float* inPtrs[2] = {in_[0].data(), in_[1].data()};
-    float* outPtrs[2] = {out_[0].data(), out_[1].data()};
-    AudioBusBuffers inBus, outBus;
-    inBus.numChannels = outBus.numChannels = 2;
-    inBus.channelBuffers32 = inPtrs;
-    outBus.channelBuffers32 = outPtrs;
-    ProcessData data;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = kBlock;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    processor->process(data);
-  }
+  void processBlock() { processor->process(block_.data); }
 
   std::string chunk;  // the state chunk of the full layout
   jsfx::vst3::Processor* processor = new jsfx::vst3::Processor();
@@ -91,8 +80,7 @@ class FullState {
  private:
   testing_support::TempFolder folder_;
   HostApplication host_;
-  std::vector<std::vector<float>> in_{2, std::vector<float>(kBlock, 0.1f)};
-  std::vector<std::vector<float>> out_{2, std::vector<float>(kBlock)};
+  bench_support::StereoBlock block_{kBlock};
 };
 
 void BM_SnapshotCapture(benchmark::State& state) {
