@@ -54,15 +54,19 @@ std::vector<char> chunkWithPresets(const std::vector<double>& sliders) {
         put32(out, static_cast<uint32_t>(bits >> 32));
     }
     std::vector<char> blob;
-    for (float v : {-7342.f, 1.f, 2.f, 1.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 1.f, 3.f}) putFloat(blob, v);
+    // Mark, B active, user preset 0 current, help on in English, the loudness estimate, 3 slots.
+    for (float v : {-7342.f, 1.f, 2.f, 1.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 1.f, 3.f})
+        putFloat(blob, v);
     for (int slot : {0, 1, 2}) {
         putFloat(blob, static_cast<float>(slot));
         putFloat(blob, 1.f);
-        for (size_t n = 0; n < 31; ++n) putFloat(blob, static_cast<float>(sliders[n] + (n == 0 ? slot : 0)));
+        for (size_t n = 0; n < 31; ++n)
+            putFloat(blob, static_cast<float>(sliders[n] + (n == 0 ? slot : 0)));
     }
     for (float v : {-7343.f, 1.f, 0.f}) putFloat(blob, v);
     const std::string name = "Bass";
-    for (size_t i = 0; i < 64; ++i) putFloat(blob, i < name.size() ? static_cast<float>(name[i]) : 0.f);
+    for (size_t i = 0; i < 64; ++i)
+        putFloat(blob, i < name.size() ? static_cast<float>(name[i]) : 0.f);
     put32(out, static_cast<uint32_t>(blob.size()));
     out.insert(out.end(), blob.begin(), blob.end());
     put32(out, 0);
@@ -95,5 +99,6 @@ TEST(ZampPresets, ABAndANamedUserPresetRoundTripThroughTheBundle) {
     std::vector<char> again;
     ASSERT_TRUE(b.plugin->saveState(&again));
     EXPECT_EQ(again, chunk);
-    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+    const fs::directory_iterator listing(file.parent_path());
+    EXPECT_EQ(std::distance(listing, fs::directory_iterator()), 1);
 }
