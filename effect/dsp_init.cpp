@@ -58,8 +58,8 @@ void LinearVXR_Program::sectionInit() {
   sc_d = layout::kDetectorDelayOffset;
   fallb = layout::kReleaseRateOffset;
   sdly = layout::kGainDelayOffset;
-  f_low = clampTo(slider22, 60, 130);
-  f_high = clampTo(slider23, 1600, 4000);
+  f_low = clampTo(jsfx::loadShared(slider22), 60, 130);
+  f_high = clampTo(jsfx::loadShared(slider23), 1600, 4000);
 
   // 2. Band constants and the gain computer's fixed values.
   for (const BandConstants& c : kBandConstants)
@@ -109,8 +109,8 @@ void LinearVXR_Program::sectionInit() {
   // 7. Smoothing constants; the output stage starts at its targets.
   sm_a = finiteOrZero(1 - std::exp(-1 / (srate * 0.005)));
   mix_a = finiteOrZero(1 - std::exp(-1 / (srate * 0.01)));
-  mix_g = clampTo(slider30 / 100, 0, 1);
-  on_g = slider31 >= 0.5 ? 1 : 0;
+  mix_g = clampTo(jsfx::loadShared(slider30) / 100, 0, 1);
+  on_g = jsfx::loadShared(slider31) >= 0.5 ? 1 : 0;
 
   // 8. Loudness constants and the curve table indices.
   initLoudness();
@@ -154,11 +154,13 @@ void LinearVXR_Program::sectionInit() {
   glin = scr + layout::kBandGainOffset;
 
   // 14. The linear-phase kernels of the split kind that slider 5 asks for.
-  designCrossover(slider5 >= 0.5 ? 1 : 0);
+  designCrossover(jsfx::loadShared(slider5) >= 0.5 ? 1 : 0);
 
-  // 15. Tables of the interface and the saved settings.
+  // 15. Tables of the interface and the saved settings; the preset records after the
+  // parameter table, whose defaults they start from.
   initParamTable();
   initInterfaceTables();
+  initPresetTables();
   gfx_ext_retina = 1;
 
   // 16. Everything the sliders decide.
