@@ -58,7 +58,10 @@ Program::Program(const StringLiteral* literalTable, int32_t literalCount,
   temporaries.resize(temporaryCount > 0 ? size_t(temporaryCount) : 0);
 }
 
-Program::~Program() { sys::releaseReserved(ram, size_t(ramSize) * sizeof(double)); }
+Program::~Program() {
+  releaseGmem(this);
+  sys::releaseReserved(ram, size_t(ramSize) * sizeof(double));
+}
 
 // Reads a number the way "%d" in a formatted scan does: optional sign, leading zeros,
 // trailing text ignored. False when no digit follows.
