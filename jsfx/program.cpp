@@ -140,6 +140,25 @@ std::string* Program::writableString(double handle) {
   return nullptr;
 }
 
+std::string* Program::existingWritableString(double handle, bool* emptySlot) {
+  *emptySlot = false;
+  const Resolved r =
+      resolveHandle(handle, temporaries.size(), namedStrings.size(), literals.size(), true);
+  if (r.table == Table::Slot && !slotStrings[r.index]) {
+    *emptySlot = true;
+    return nullptr;
+  }
+  return r.table == Table::None ? nullptr : writableString(handle);
+}
+
+std::string* Program::adoptSlotString(double handle, std::unique_ptr<std::string>& text) {
+  const Resolved r =
+      resolveHandle(handle, temporaries.size(), namedStrings.size(), literals.size(), true);
+  if (r.table != Table::Slot || slotStrings[r.index] || !text) return nullptr;
+  slotStrings[r.index] = std::move(text);
+  return slotStrings[r.index].get();
+}
+
 int32_t Program::sliderNumberOf(const Program* base, const double* address) {
   for (int n = 1; n <= kSliderCount; ++n)
     if (&(base->*kSliderMembers[n - 1]) == address) return n;

@@ -1,17 +1,18 @@
 // The replacement operator new behind CountAllocations.
 
-#include "allocation_counter.h"
+#include "tests/support/allocation_counter.h"
 
 #include <cstdlib>
 #include <new>
 
 namespace {
 thread_local bool counting = false;
+thread_local const jsfx::SpinLock* watched = nullptr;
 thread_local size_t allocations = 0;
 }  // namespace
 
 void* operator new(std::size_t size) {
-  if (counting) ++allocations;
+  if (counting && (watched == nullptr || watched->locked())) ++allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
@@ -22,10 +23,14 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace testing_support {
-CountAllocations::CountAllocations() {
+CountAllocations::CountAllocations(const jsfx::SpinLock* whileHeld) {
   allocations = 0;
+  watched = whileHeld;
   counting = true;
 }
-CountAllocations::~CountAllocations() { counting = false; }
+CountAllocations::~CountAllocations() {
+  counting = false;
+  watched = nullptr;
+}
 size_t CountAllocations::count() const { return allocations; }
 }  // namespace testing_support
