@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -174,6 +175,55 @@ void blendSpan256(uint32_t* pixels, int count, uint32_t colour, int weight, int 
     return;
   }
   for (; i < count; ++i) blendPixel256(&pixels[i], colour, weight, mode);
+}
+
+void blendCoverageRow(uint32_t* pixels, const uint8_t* coverage, int count, uint32_t colour,
+                      int weight, int mode) {
+  if (weight <= 0 || count <= 0) return;
+  if (weight > 256) weight = 256;
+  const int combine = mode & kModeMask;
+  int i = 0;
+  if (combine == kModeCopy || combine > kModeHsvAdjust) {
+    // (d * (256 - w) + c * w) / 256 per channel is mixCopy's result for every w, 0 (the
+    // pixel kept) and 256 (the colour) included, so one formula serves the whole row.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero);
+    const __m128i full = _mm_set1_epi16(256);
+    for (; i + 4 <= count; i += 4) {
+      uint32_t four;
+      std::memcpy(&four, coverage + i, 4);
+      if (four == 0) continue;  // the gaps between and around glyph strokes
+      const short w0 = short(coverageWeight256(weight, coverage[i]));
+      const short w1 = short(coverageWeight256(weight, coverage[i + 1]));
+      const short w2 = short(coverageWeight256(weight, coverage[i + 2]));
+      const short w3 = short(coverageWeight256(weight, coverage[i + 3]));
+      const __m128i wLo = _mm_set_epi16(w1, w1, w1, w1, w0, w0, w0, w0);
+      const __m128i wHi = _mm_set_epi16(w3, w3, w3, w3, w2, w2, w2, w2);
+      __m128i* at = reinterpret_cast<__m128i*>(pixels + i);
+      const __m128i d = _mm_loadu_si128(at);
+      // Each lane is a weighted mean of two bytes times 256: at most 65280, no overflow.
+      const __m128i lo = _mm_srli_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, wLo)),
+                        _mm_mullo_epi16(c16, wLo)),
+          8);
+      const __m128i hi = _mm_srli_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, wHi)),
+                        _mm_mullo_epi16(c16, wHi)),
+          8);
+      _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < count; ++i) {
+      const int w = coverageWeight256(weight, coverage[i]);
+      if (w > 0) pixels[i] = w >= 256 ? colour : mixCopy(pixels[i], colour, uint32_t(w));
+    }
+    return;
+  }
+  for (; i < count; ++i) {
+    const int w = coverageWeight256(weight, coverage[i]);
+    if (w > 0) blendPixelAnyMode(&pixels[i], colour, w, mode);
+  }
 }
 
 }  // namespace draw
