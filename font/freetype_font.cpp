@@ -123,16 +123,22 @@ struct Font::Impl {
   // Frees the least recently used images until there is room for bytes more.
   void makeRoom(size_t bytes) {
     if (stats.imageBytes + bytes <= kGlyphCacheBytes) return;
-    std::vector<Glyph*> cached;
-    forEachGlyph([&](Glyph& g) {
-      if (g.imageKnown) cached.push_back(&g);
-    });
-    std::sort(cached.begin(), cached.end(),
-              [](const Glyph* a, const Glyph* b) { return a->lastUse < b->lastUse; });
-    for (Glyph* g : cached) {
-      if (stats.imageBytes + bytes <= kEvictedDownToBytes) break;
-      dropImage(*g);
-      ++stats.evicted;
+    try {
+      std::vector<Glyph*> cached;
+      forEachGlyph([&](Glyph& g) {
+        if (g.imageKnown) cached.push_back(&g);
+      });
+      std::sort(cached.begin(), cached.end(),
+                [](const Glyph* a, const Glyph* b) { return a->lastUse < b->lastUse; });
+      for (Glyph* g : cached) {
+        if (stats.imageBytes + bytes <= kEvictedDownToBytes) break;
+        dropImage(*g);
+        ++stats.evicted;
+      }
+    } catch (...) {  // no memory to sort by age: every image goes
+      forEachGlyph([&](Glyph& g) {
+        if (g.imageKnown) dropImage(g), ++stats.evicted;
+      });
     }
   }
 
