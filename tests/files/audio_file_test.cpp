@@ -16,7 +16,7 @@
 
 #include "sys/files.h"
 #include "sys/memory.h"
-#include "tests/runtime/allocation_counter.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/runtime/temp_folder.h"
 #include "wav_fixtures.h"
 

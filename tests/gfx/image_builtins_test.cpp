@@ -15,7 +15,7 @@
 #include "image_test_program.h"
 #include "jsfx/gfx/gfx_builtins.h"
 #include "recording_canvas.h"
-#include "tests/runtime/allocation_counter.h"
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
