@@ -12,6 +12,7 @@
 #include "effect/arithmetic.h"
 #include "effect/filter_bank.h"
 #include "effect/memory_layout.h"
+#include "effect/signal_run.h"
 #include "effect/variables.h"
 #include "jsfx/program.h"
 
@@ -45,6 +46,8 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void onSlider() override { sectionSlider(); }
   void onBlock() override { sectionBlock(); }
   void onSample() override { sectionSample(); }
+  // Stereo runs go through the frame loop in one pass; others frame by frame.
+  void runSamples(const SampleRun& run) override;
   void onGfx() override { sectionGfx(); }
   void onSerialize() override { sectionSerialize(); }
   void resetVariables() override;
@@ -90,6 +93,10 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void redesignSplitIfChanged();
 
   // ---- signal path and gain computer ----
+  // The frame loop in use (signal_run.h); tests may choose either.
+  const linear_vxr::FrameLoop* frameLoop = &linear_vxr::chosenFrameLoop();
+  // Runs s.frames frames through the frame loop, from the variables and back into them.
+  void runSignal(linear_vxr::SignalRun& s);
   double bandGain(double b, double level) { return bandGainFromTable(mk_now, b, level); }
   double bandGainFromTable(double table, double b, double level);
   void updateBandCurves();
@@ -115,10 +122,13 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void initLoudness();
   void keepOrResetLoudness();
   void checkLoudnessSettings();
-  // The per-frame part: measures the K-weighted input and output, counts finished frames
-  // and scales the band sum by the applied gain. ringDb: the three gains (dB) read from the
-  // gain rings this frame.
-  void loudnessSample(double dryL, double dryR, double* outL, double* outR, const double* ringDb);
+  // A finished frame of the estimate (ag_cnt reached ag_frame): counts it when it passes the
+  // gates and starts the next. The SignalRun form stores a run's loudness values first and
+  // takes the changed ones back.
+  void completeLoudnessFrame();
+  void completeLoudnessFrame(linear_vxr::SignalRun& s);
+  void loadLoudness(linear_vxr::SignalRun& s);
+  void storeLoudness(const linear_vxr::SignalRun& s);
 
   void setEmbeddedFiles(const jsfx::EmbeddedFile* files, int32_t count) {
     embeddedFiles = files;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effect/filter_bank.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
 #include "jsfx/builtins/core.h"
@@ -122,60 +121,35 @@ void LinearVXR_Program::checkLoudnessSettings() {
   }
 }
 
-void LinearVXR_Program::loudnessSample(double dryL, double dryR, double* outL, double* outR,
-                                       const double* ringDb) {
-  const double gainIn = ing;
-  double weighted[4];
-  linear_vxr::runWeighting(filterBank(), dryL / gainIn, dryR / gainIn, *outL, *outR, weighted);
-  ag_fi = finiteOrZero(ag_fi + weighted[0] * weighted[0] + weighted[1] * weighted[1]);
-  ag_fo = finiteOrZero(ag_fo + weighted[2] * weighted[2] + weighted[3] * weighted[3]);
-  ag_cnt = ag_cnt + 1;
-  ag_s0 = finiteOrZero(ag_s0 + s0);
-  ag_s1 = finiteOrZero(ag_s1 + s1);
-  ag_s2 = finiteOrZero(ag_s2 + s2);
-  ag_e0 = finiteOrZero(ag_e0 + s0 * e0);
-  ag_e1 = finiteOrZero(ag_e1 + s1 * e1);
-  ag_e2 = finiteOrZero(ag_e2 + s2 * e2);
-
-  if (ag_cnt >= ag_frame) {
-    ag_fi = finiteOrZero(ag_fi / ag_frame);
-    ag_fo = finiteOrZero(ag_fo / ag_frame);
-    if (!truth(ag_hold) && ag_fi > ag_abs && (!truth(ag_n) || ag_fi > 0.01 * ag_pin)) {
-      double n = ag_n + 1;
-      if (ag_lim > 0) {
-        ag_lim = ag_lim - 1;
-        n = std::fmin(ag_np, n);
-      }
-      ag_n = n;
-      ag_a = std::fmax(1 / n, 1 / ag_frames);
-      ag_pin = finiteOrZero(ag_pin + (ag_fi - ag_pin) * ag_a);
-      ag_pout = finiteOrZero(ag_pout + (ag_fo - ag_pout) * ag_a);
-      ag_t = targetGain(ag_pin, ag_pout, ag_min, ag_max);
-      if (linear_vxr::nearlyEqual(n, 1) && !truth(ag_glide)) ag_c = ag_t;
-
-      int32_t row = jsfx::toIntSaturated(ag_hp);
-      if (row < 0 || row >= 100) row = 0;
-      double* const history = memAt(ag_hist + kHistoryRowLength * row);
-      history[0] = finiteOrZero(ag_e0 / (ag_s0 + 1e-30));
-      history[1] = finiteOrZero(ag_e1 / (ag_s1 + 1e-30));
-      history[2] = finiteOrZero(ag_e2 / (ag_s2 + 1e-30));
-      history[3] = ag_s0;
-      history[4] = ag_s1;
-      history[5] = ag_s2;
-      ag_hp = row + 1 >= ag_hn ? 0 : row + 1;
-      ag_hc = std::fmin(ag_hc + 1, ag_hn);
+void LinearVXR_Program::completeLoudnessFrame() {
+  ag_fi = finiteOrZero(ag_fi / ag_frame);
+  ag_fo = finiteOrZero(ag_fo / ag_frame);
+  if (!truth(ag_hold) && ag_fi > ag_abs && (!truth(ag_n) || ag_fi > 0.01 * ag_pin)) {
+    double n = ag_n + 1;
+    if (ag_lim > 0) {
+      ag_lim = ag_lim - 1;
+      n = std::fmin(ag_np, n);
     }
-    ag_cnt = ag_fi = ag_fo = 0;
-    ag_e0 = ag_e1 = ag_e2 = 0;
-    ag_s0 = ag_s1 = ag_s2 = 0;
-  }
+    ag_n = n;
+    ag_a = std::fmax(1 / n, 1 / ag_frames);
+    ag_pin = finiteOrZero(ag_pin + (ag_fi - ag_pin) * ag_a);
+    ag_pout = finiteOrZero(ag_pout + (ag_fo - ag_pout) * ag_a);
+    ag_t = targetGain(ag_pin, ag_pout, ag_min, ag_max);
+    if (linear_vxr::nearlyEqual(n, 1) && !truth(ag_glide)) ag_c = ag_t;
 
-  if (truth(ag_n)) {
-    ag_c = finiteOrZero(ag_c + (ag_t - ag_c) * ag_smooth);
-  } else if (!truth(ag_hold)) {
-    const double guess = std::exp(-(ringDb[0] + ringDb[1] + ringDb[2]) / 3 * ln10_20);
-    ag_c = finiteOrZero(truth(ag_glide) ? ag_c + (guess - ag_c) * ag_glide : guess);
+    int32_t row = jsfx::toIntSaturated(ag_hp);
+    if (row < 0 || row >= 100) row = 0;
+    double* const history = memAt(ag_hist + kHistoryRowLength * row);
+    history[0] = finiteOrZero(ag_e0 / (ag_s0 + 1e-30));
+    history[1] = finiteOrZero(ag_e1 / (ag_s1 + 1e-30));
+    history[2] = finiteOrZero(ag_e2 / (ag_s2 + 1e-30));
+    history[3] = ag_s0;
+    history[4] = ag_s1;
+    history[5] = ag_s2;
+    ag_hp = row + 1 >= ag_hn ? 0 : row + 1;
+    ag_hc = std::fmin(ag_hc + 1, ag_hn);
   }
-  *outL = ag_c * *outL;
-  *outR = ag_c * *outR;
+  ag_cnt = ag_fi = ag_fo = 0;
+  ag_e0 = ag_e1 = ag_e2 = 0;
+  ag_s0 = ag_s1 = ag_s2 = 0;
 }

@@ -2,7 +2,7 @@
 // shell drives it) and writes the output and the band detector states after every block to a
 // file, or compares a fresh render with such a file. A change that should leave the arithmetic
 // alone must compare exactly; one that replaces log/exp or contracts into FMA must stay close.
-// Usage: effect_reference write FILE | effect_reference compare FILE
+// Usage: effect_reference write|compare FILE [LOOP]; LOOP "SSE2" forces the baseline frame loop.
 
 #include <cmath>
 #include <cstdint>
@@ -117,9 +117,10 @@ struct Render {
   std::vector<double> left, right, states;
 };
 
-Render render(const Scene& s) {
+Render render(const Scene& s, bool baseline) {
   jsfx::EffectInstance instance(createEffectProgram(), &effectDescriptor());
   auto& p = static_cast<LinearVXR_Program&>(*instance.program);
+  if (baseline) p.frameLoop = &linear_vxr::kFrameLoopSse2;
   int32_t largest = 0;
   for (int32_t b : s.blocks) largest = std::max(largest, b);
   instance.setRate(s.rate, largest);
@@ -193,18 +194,20 @@ void compare(const char* what, const std::vector<double>& ref, const std::vector
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "write") != 0 && std::strcmp(argv[1], "compare") != 0)) {
-    std::fprintf(stderr, "usage: effect_reference write|compare FILE\n");
+  if (argc < 3 || argc > 4 ||
+      (std::strcmp(argv[1], "write") != 0 && std::strcmp(argv[1], "compare") != 0)) {
+    std::fprintf(stderr, "usage: effect_reference write|compare FILE [SSE2]\n");
     return 2;
   }
   const bool write = std::strcmp(argv[1], "write") == 0;
+  const bool baseline = argc == 4 && std::strcmp(argv[3], "SSE2") == 0;
   FILE* f = std::fopen(argv[2], write ? "wb" : "rb");
   if (f == nullptr) {
     std::perror(argv[2]);
     return 1;
   }
   for (const Scene& s : scenes()) {
-    const Render now = render(s);
+    const Render now = render(s, baseline);
     if (write) {
       writeArray(f, now.left);
       writeArray(f, now.right);

@@ -9,6 +9,7 @@
 
 #include "effect/memory_layout.h"
 #include "effect_fixture.h"
+#include "jsfx/builtins/fft_kernels.h"
 
 namespace {
 
@@ -140,12 +141,21 @@ TEST(EffectDesign, ANaNSplitSettingTakesTheLowerBoundAndRedesignsOnce) {
   EXPECT_EQ(p.cell(layout::kDesign), 12345);
 }
 
-// The four-lane groups compute exactly what biquadProcess computes on each object.
+// The four-lane groups compute what biquadProcess computes on each object: exactly in the
+// SSE2 frame loop, within the rounding of fused multiply-adds in the AVX2 one.
 TEST(EffectDesign, FilterGroupsMatchTheSectionByItself) {
-  const bool avx = linear_vxr::filterBankUsesAvx;
-  for (bool useAvx : {false, avx}) {
-    linear_vxr::filterBankUsesAvx = useAvx;
+  std::vector<const linear_vxr::FrameLoop*> loops = {&linear_vxr::kFrameLoopSse2};
+  if (jsfx::fftCpuHasAvx2()) loops.push_back(&linear_vxr::kFrameLoopAvx2);
+  for (const linear_vxr::FrameLoop* loop : loops) {
+    const bool exact = loop == &linear_vxr::kFrameLoopSse2;
+    const auto expectSame = [exact](double got, double want) {
+      if (exact)
+        EXPECT_EQ(got, want);
+      else
+        EXPECT_NEAR(got, want, 1e-11 * std::fabs(want) + 1e-12);  // the input is about 0.5
+    };
     EffectRunner r(48000);
+    r.program.frameLoop = loop;
     r.silence(1);
     LinearVXR_Program& p = r.program;
     LinearVXR_Program::Biquad lpa[2] = {p.lpa_l, p.lpa_r}, lpb[2] = {p.lpb_l, p.lpb_r};
@@ -183,16 +193,15 @@ TEST(EffectDesign, FilterGroupsMatchTheSectionByItself) {
       s1 = linear_vxr::finiteOrZero(s1 + p.arms * ((mi[0] * mi[0] + mi[1] * mi[1]) / 2 - s1));
       s2 = linear_vxr::finiteOrZero(s2 + p.arms * ((to[0] * to[0] + to[1] * to[1]) / 2 - s2));
     }
-    SCOPED_TRACE(useAvx ? "AVX" : "SSE2");
-    EXPECT_EQ(p.s0, s0);
-    EXPECT_EQ(p.s1, s1);
-    EXPECT_EQ(p.s2, s2);
-    EXPECT_EQ(p.thb_r.z1, thb[1].z1);
-    EXPECT_EQ(p.mlb_l.z2, mlb[0].z2);
-    EXPECT_EQ(p.kih_r.z1, kih[1].z1);
-    EXPECT_EQ(p.kis_l.z2, kis[0].z2);
+    SCOPED_TRACE(loop->name);
+    expectSame(p.s0, s0);
+    expectSame(p.s1, s1);
+    expectSame(p.s2, s2);
+    expectSame(p.thb_r.z1, thb[1].z1);
+    expectSame(p.mlb_l.z2, mlb[0].z2);
+    expectSame(p.kih_r.z1, kih[1].z1);
+    expectSame(p.kis_l.z2, kis[0].z2);
   }
-  linear_vxr::filterBankUsesAvx = avx;
 }
 
 TEST(EffectDesign, DetectorPairsFormFourthOrderButterworthSplits) {

@@ -225,7 +225,7 @@ void expectFiniteState(LinearVXR_Program& p) {
       &bad);
   EXPECT_EQ(bad.count, 0) << bad.first;
   for (double start : {layout::kWork, layout::kLowResult, layout::kHighResult, layout::kInputWindow,
-                       layout::kDryRing, layout::kGainRings}) {
+                       layout::kDryRing, layout::kGainRings, layout::kFilterBank}) {
     for (int i = 0; i < 2 * 2048; ++i)
       ASSERT_TRUE(std::isfinite(p.cell(start + i))) << start << " + " << i;
   }

@@ -1,0 +1,95 @@
+// The frame loop for processors with AVX2 and FMA: a quad in one register, log and exp four
+// lanes at a time (the C library's vector forms, libmvec, within a few ulp), and the whole
+// file built with fused multiply-adds. Nothing here runs unless jsfx::fftCpuHasAvx2() said so.
+
+#include <immintrin.h>
+
+#include <cmath>
+
+extern "C" {
+// glibc's four-lane log and exp for AVX2 (x86-64 vector function ABI).
+__m256d _ZGVdN4v_log(__m256d);
+__m256d _ZGVdN4v_exp(__m256d);
+}
+
+namespace linear_vxr {
+namespace {
+
+struct Isa {
+  using Pair = __m128d;
+  using Quad = __m256d;
+
+  static constexpr double kSmallest = 4.450147717014403e-308;  // 2^-1021
+  static constexpr double kLargest = 1.7976931348623157e308;
+
+  // ---- pairs ----
+  static Pair pairOf(double a, double b) { return _mm_set_pd(b, a); }
+  static Pair pairSplat(double x) { return _mm_set1_pd(x); }
+  static Pair loadPair(const double* p) { return _mm_loadu_pd(p); }
+  static void storePair(double* p, Pair v) { _mm_storeu_pd(p, v); }
+  static double low(Pair v) { return _mm_cvtsd_f64(v); }
+  static double high(Pair v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
+  static Pair add(Pair a, Pair b) { return _mm_add_pd(a, b); }
+  static Pair sub(Pair a, Pair b) { return _mm_sub_pd(a, b); }
+  static Pair mul(Pair a, Pair b) { return _mm_mul_pd(a, b); }
+  static Pair div(Pair a, Pair b) { return _mm_div_pd(a, b); }
+  static Pair magnitude(Pair v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
+  static bool anyAtLeast(Pair v, Pair limit) { return _mm_movemask_pd(_mm_cmpge_pd(v, limit)) != 0; }
+  static Pair guardPair(Pair x) {
+    const __m128d m = magnitude(x);
+    return _mm_and_pd(x, _mm_and_pd(_mm_cmpge_pd(m, _mm_set1_pd(kSmallest)),
+                                    _mm_cmple_pd(m, _mm_set1_pd(kLargest))));
+  }
+  static double guardOne(double x) { return low(guardPair(_mm_set_sd(x))); }
+
+  // ---- quads ----
+  static Quad loadQuad(const double* p) { return _mm256_loadu_pd(p); }
+  static void storeQuad(double* p, Quad v) { _mm256_storeu_pd(p, v); }
+  static Quad quadOf(double a, double b, double c, double d) { return _mm256_set_pd(d, c, b, a); }
+  static Quad splat(double x) { return _mm256_set1_pd(x); }
+  static Quad add(Quad a, Quad b) { return _mm256_add_pd(a, b); }
+  static Quad sub(Quad a, Quad b) { return _mm256_sub_pd(a, b); }
+  static Quad mul(Quad a, Quad b) { return _mm256_mul_pd(a, b); }
+  static Quad max(Quad a, Quad b) { return _mm256_max_pd(a, b); }
+  static Quad min(Quad a, Quad b) { return _mm256_min_pd(a, b); }
+  static Quad guard(Quad x) {
+    const __m256d m = _mm256_andnot_pd(_mm256_set1_pd(-0.0), x);
+    return _mm256_and_pd(x, _mm256_and_pd(_mm256_cmp_pd(m, _mm256_set1_pd(kSmallest), _CMP_GE_OQ),
+                                          _mm256_cmp_pd(m, _mm256_set1_pd(kLargest), _CMP_LE_OQ)));
+  }
+  template <int k>
+  static double lane(Quad v) {
+    const __m128d half = k < 2 ? _mm256_castpd256_pd128(v) : _mm256_extractf128_pd(v, 1);
+    return k % 2 == 0 ? low(half) : high(half);
+  }
+  template <int k>
+  static Pair lanePair(Quad v) {
+    const __m128d half = k < 2 ? _mm256_castpd256_pd128(v) : _mm256_extractf128_pd(v, 1);
+    return k % 2 == 0 ? _mm_movedup_pd(half) : _mm_permute_pd(half, 3);
+  }
+  static Quad twice(Pair p) { return _mm256_insertf128_pd(_mm256_castpd128_pd256(p), p, 1); }
+  static Quad upperTwice(Quad v) { return _mm256_permute2f128_pd(v, v, 0x11); }
+  static Quad join(Pair lo, Pair hi) { return _mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1); }
+  static Quad withLane3(Quad v, double x) { return _mm256_blend_pd(v, _mm256_set1_pd(x), 8); }
+  // [a0 + a1, b0 + b1, b2 + b3, a2 + a3]
+  static Quad bandSums(Quad a, Quad b) { return _mm256_permute4x64_pd(_mm256_hadd_pd(a, b), 0xb4); }
+  static Pair evenLanes(Quad v) {
+    return _mm_unpacklo_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
+  }
+  static Pair oddLanes(Quad v) {
+    return _mm_unpackhi_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
+  }
+  static Quad log(Quad v) { return _ZGVdN4v_log(v); }
+  static Quad exp(Quad v, bool) { return _ZGVdN4v_exp(v); }
+};
+
+}  // namespace
+}  // namespace linear_vxr
+
+#include "effect/signal_frames.h"
+
+namespace linear_vxr {
+
+const FrameLoop kFrameLoopAvx2 = {"AVX2/FMA", runFrames<Isa>, logLanes<Isa>, expLanes<Isa>};
+
+}  // namespace linear_vxr

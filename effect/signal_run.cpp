@@ -1,0 +1,186 @@
+// @sample over a run of frames: the checks and the values gathered once per run, the choice of
+// frame loop, and the running values stored back into the program's variables afterwards.
+
+#include "effect/signal_run.h"
+
+#include "effect/linear_vxr_program.h"
+#include "effect/memory_layout.h"
+#include "jsfx/builtins/fft_kernels.h"
+
+namespace layout = linear_vxr::layout;
+using linear_vxr::SignalRun;
+
+namespace linear_vxr {
+
+const FrameLoop& chosenFrameLoop() {
+  static const FrameLoop* const chosen =
+      jsfx::fftCpuHasAvx2() ? &kFrameLoopAvx2 : &kFrameLoopSse2;
+  return *chosen;
+}
+
+}  // namespace linear_vxr
+
+namespace {
+
+constexpr double kMaxFftSize = 32768;  // the largest transform; 2 x 32768 fills a region
+
+// A position variable as an index below `length`; anything else starts again at 0.
+int32_t positionIn(double value, int32_t length) {
+  const int32_t i = jsfx::toIntSaturated(value);
+  return i >= 0 && i < length ? i : 0;
+}
+
+void copyBands(double* to, const double* from) {
+  for (int b = 0; b < 3; ++b) to[b] = from[b];
+  to[3] = 0;
+}
+
+}  // namespace
+
+void LinearVXR_Program::runSamples(const SampleRun& run) {
+  if (run.inUsed != 2 || run.inputs != 2 || run.outUsed != 2) {
+    jsfx::Program::runSamples(run);  // frame by frame through sectionSample
+    return;
+  }
+  SignalRun s;
+  s.inL = run.in[0];
+  s.inR = run.in[1];
+  s.outL = run.out[0];
+  s.outR = run.out[1];
+  s.frames = run.frames;
+  s.offset = run.offset;
+  runSignal(s);
+}
+
+// One frame: spl0 and spl1 in and out.
+void LinearVXR_Program::sectionSample() {
+  const double inL = spl0, inR = spl1;
+  SignalRun s;
+  s.inL = &inL;
+  s.inR = &inR;
+  s.outL = &spl0;
+  s.outR = &spl1;
+  s.frames = 1;
+  s.offset = 0;
+  runSignal(s);
+}
+
+void LinearVXR_Program::runSignal(SignalRun& s) {
+  if (s.frames <= 0) return;
+  // Sizes that do not fit the memory layout come only from sample rates the design does
+  // not cover; the effect then stays silent rather than write outside its regions.
+  if (!(nfft <= kMaxFftSize && blk >= 1 && blk < nfft && dlen >= 1 &&
+        dlen <= layout::kGainLaneLength)) {
+    for (int32_t i = 0; i < s.frames; ++i) s.outL[i] = s.outR[i] = 0;
+    spl0 = spl1 = 0;
+    return;
+  }
+  const double* const band = ram + int32_t(layout::kBandRegion);
+  s.blockLength = int32_t(blk);
+  s.ringLength = int32_t(dlen);
+  s.pos = positionIn(pos, s.blockLength);
+  s.dryWrite = positionIn(xw, s.ringLength);
+  s.gainWrite = positionIn(gw, s.ringLength);
+  s.windowStart = jsfx::toIntSaturated(yofs);
+  // A gain distance outside the ring (never designed so) reads the newest gain.
+  for (int b = 0; b < 3; ++b)
+    s.gainDelay[b] = positionIn(band[int32_t(layout::kGainDelayOffset) + b], s.ringLength);
+  s.window = ram + int32_t(layout::kInputWindow);
+  s.dry = ram + int32_t(layout::kDryRing);
+  s.lanes = ram + int32_t(layout::kGainRings);
+  s.lowResult = ram + int32_t(layout::kLowResult);
+  s.highResult = ram + int32_t(layout::kHighResult);
+  s.bank = filterBank();
+
+  s.inGain = ing;
+  s.outGain = outg;
+  s.silenceLevel = sil_lvl;
+  s.silenceFrames = sil_n;
+  s.powerSmoothing = arms;
+  s.powerToDb = db10;
+  s.tiny = tiny;
+  s.dbToLog = ln10_20;
+  s.maxBoost = max_boost;
+  s.soloMuteSmoothing = sm_a;
+  s.mixSmoothing = mix_a;
+  s.mixTarget = mix_t;
+  s.onTarget = on_t;
+  const double* const curves = band + int32_t(layout::kMakeupNowOffset);
+  copyBands(s.releaseRate, band + int32_t(layout::kReleaseRateOffset));
+  copyBands(s.makeup, curves);
+  copyBands(s.bandGain, curves + 3);
+  copyBands(s.upKnee, curves + 11);
+  copyBands(s.downKnee, curves + 14);
+  copyBands(s.upSlope, curves + 17);
+  copyBands(s.downSlope, curves + 20);
+  const double soloMuteTargets[3] = {smt0, smt1, smt2};
+  copyBands(s.soloMuteTarget, soloMuteTargets);
+  s.autoGain = linear_vxr::truth(auto_gain);
+  s.hold = linear_vxr::truth(ag_hold);
+  s.agSmoothing = ag_smooth;
+  s.agFrameLength = ag_frame;
+  s.agGlide = ag_glide;
+
+  s.silentRun = sil_cnt;
+  s.releasing = rel_on;
+  const double power[3] = {s0, s1, s2}, level[3] = {e0, e1, e2}, soloMute[3] = {sm0, sm1, sm2};
+  copyBands(s.power, power);
+  copyBands(s.level, level);
+  copyBands(s.soloMute, soloMute);
+  s.mix = mix_g;
+  s.on = on_g;
+  loadLoudness(s);
+
+  frameLoop->run(*this, s);
+
+  pos = s.pos;
+  xw = s.dryWrite;
+  gw = s.gainWrite;
+  sil_cnt = s.silentRun;
+  rel_on = s.releasing;
+  s0 = s.power[0];
+  s1 = s.power[1];
+  s2 = s.power[2];
+  e0 = s.level[0];
+  e1 = s.level[1];
+  e2 = s.level[2];
+  sm0 = s.soloMute[0];
+  sm1 = s.soloMute[1];
+  sm2 = s.soloMute[2];
+  mix_g = s.mix;
+  on_g = s.on;
+  storeLoudness(s);
+  spl0 = s.lastL;
+  spl1 = s.lastR;
+}
+
+void LinearVXR_Program::loadLoudness(SignalRun& s) {
+  s.agIn = ag_fi;
+  s.agOut = ag_fo;
+  s.agCount = ag_cnt;
+  const double power[3] = {ag_s0, ag_s1, ag_s2}, level[3] = {ag_e0, ag_e1, ag_e2};
+  copyBands(s.agPower, power);
+  copyBands(s.agLevel, level);
+  s.agApplied = ag_c;
+  s.agFrames = ag_n;
+  s.agTarget = ag_t;
+}
+
+void LinearVXR_Program::storeLoudness(const SignalRun& s) {
+  ag_fi = s.agIn;
+  ag_fo = s.agOut;
+  ag_cnt = s.agCount;
+  ag_s0 = s.agPower[0];
+  ag_s1 = s.agPower[1];
+  ag_s2 = s.agPower[2];
+  ag_e0 = s.agLevel[0];
+  ag_e1 = s.agLevel[1];
+  ag_e2 = s.agLevel[2];
+  ag_c = s.agApplied;
+}
+
+void LinearVXR_Program::completeLoudnessFrame(SignalRun& s) {
+  storeLoudness(s);
+  completeLoudnessFrame();
+  loadLoudness(s);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The compressor's @sample over a run of stereo frames. LinearVXR_Program::runSamples checks
+// the sizes and positions once per run and gathers what the frames need into a SignalRun; a
+// frame loop then runs every frame and leaves the running values in it to be stored back.
+//
+// The frame loop is built once per instruction set: a baseline (SSE2) loop with the C
+// library's log and exp, and an AVX2/FMA loop with four-lane log and exp and fused
+// multiply-adds, chosen at run time where the processor has AVX2 and FMA. Both follow the
+// same steps in the same order; the AVX2 loop rounds differently (within a few ulp per step).
+
+#include <cstdint>
+
+class LinearVXR_Program;
+
+namespace linear_vxr {
+
+struct BiquadGroup;
+
+struct SignalRun {
+  // The chunk: frames of input (plus the offset) in, the output out.
+  const double* inL;
+  const double* inR;
+  double* outL;
+  double* outR;
+  int32_t frames;
+  double offset;
+
+  // Sizes and positions, checked: 0 <= pos < blockLength, 0 <= dryWrite, gainWrite <
+  // ringLength, 0 <= gainDelay[b] < ringLength; frame = windowStart + 2 pos.
+  int32_t blockLength, ringLength, pos, dryWrite, gainWrite, windowStart;
+  int32_t gainDelay[3];
+  double* window;  // the split's input window (xh)
+  double* dry;     // the dry ring, L and R interleaved
+  double* lanes;   // the three gain rings, kGainLaneLength apart
+  const double* lowResult;
+  const double* highResult;
+  BiquadGroup* bank;
+
+  // Values that stay the same through the run. Per-band values: low, mid, high, then an
+  // unused fourth lane.
+  double inGain, outGain, silenceLevel, silenceFrames, powerSmoothing, powerToDb, tiny,
+      dbToLog, maxBoost, soloMuteSmoothing, mixSmoothing, mixTarget, onTarget;
+  double releaseRate[4], makeup[4], bandGain[4], upKnee[4], downKnee[4], upSlope[4],
+      downSlope[4], soloMuteTarget[4];
+  bool autoGain, hold;
+  double agSmoothing, agFrameLength, agGlide;
+
+  // Running values, carried from frame to frame.
+  double silentRun, releasing, power[4], level[4], soloMute[4], mix, on;
+  double agIn, agOut, agCount, agPower[4], agLevel[4], agApplied, agFrames, agTarget;
+  double lastL, lastR;
+};
+
+// Runs run.frames frames. For a full FFT block it calls the program's block step, and for a
+// finished loudness frame LinearVXR_Program::completeLoudnessFrame after storing the running
+// values that it reads (syncLoudness), taking back those it changes.
+struct FrameLoop {
+  const char* name;
+  void (*run)(LinearVXR_Program& program, SignalRun& run);
+  // The loop's log and exp on four values (for tests of their accuracy).
+  void (*log)(const double* in, double* out);
+  void (*exp)(const double* in, double* out);
+};
+
+extern const FrameLoop kFrameLoopSse2;
+// Only where jsfx::fftCpuHasAvx2() is true.
+extern const FrameLoop kFrameLoopAvx2;
+
+// AVX2/FMA where the processor has it, else SSE2; chosen once per process.
+const FrameLoop& chosenFrameLoop();
+
+}  // namespace linear_vxr
