@@ -94,7 +94,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
 
   // ---- signal path and gain computer ----
   // The frame loop in use (signal_run.h); tests may choose either.
-  const linear_vxr::FrameLoop* frameLoop = &linear_vxr::chosenFrameLoop();
+  const linear_vxr::VectorPath* vectorPath = &linear_vxr::chosenVectorPath();
   // Runs s.frames frames through the frame loop, from the variables and back into them.
   void runSignal(linear_vxr::SignalRun& s);
   double bandGain(double b, double level) { return bandGainFromTable(mk_now, b, level); }

@@ -90,6 +90,6 @@ struct Isa {
 
 namespace linear_vxr {
 
-const FrameLoop kFrameLoopAvx2 = {"AVX2/FMA", runFrames<Isa>, logLanes<Isa>, expLanes<Isa>};
+const VectorPath kVectorPathAvx2 = {"AVX2/FMA", runFrames<Isa>, logLanes<Isa>, expLanes<Isa>};
 
 }  // namespace linear_vxr

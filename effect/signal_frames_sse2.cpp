@@ -90,6 +90,6 @@ struct Isa {
 
 namespace linear_vxr {
 
-const FrameLoop kFrameLoopSse2 = {"SSE2", runFrames<Isa>, logLanes<Isa>, expLanes<Isa>};
+const VectorPath kVectorPathSse2 = {"SSE2", runFrames<Isa>, logLanes<Isa>, expLanes<Isa>};
 
 }  // namespace linear_vxr

@@ -12,9 +12,9 @@ using linear_vxr::SignalRun;
 
 namespace linear_vxr {
 
-const FrameLoop& chosenFrameLoop() {
-  static const FrameLoop* const chosen =
-      jsfx::fftCpuHasAvx2() ? &kFrameLoopAvx2 : &kFrameLoopSse2;
+const VectorPath& chosenVectorPath() {
+  static const VectorPath* const chosen =
+      jsfx::fftCpuHasAvx2() ? &kVectorPathAvx2 : &kVectorPathSse2;
   return *chosen;
 }
 
@@ -131,7 +131,7 @@ void LinearVXR_Program::runSignal(SignalRun& s) {
   s.on = on_g;
   loadLoudness(s);
 
-  frameLoop->run(*this, s);
+  vectorPath->runFrames(*this, s);
 
   pos = s.pos;
   xw = s.dryWrite;

@@ -3,8 +3,8 @@
 // the sizes and positions once per run and gathers what the frames need into a SignalRun; a
 // frame loop then runs every frame and leaves the running values in it to be stored back.
 //
-// The frame loop is built once per instruction set: a baseline (SSE2) loop with the C
-// library's log and exp, and an AVX2/FMA loop with four-lane log and exp and fused
+// The frame loop is built once per instruction set (a VectorPath): a baseline (SSE2) loop with
+// the C library's log and exp, and an AVX2/FMA loop with four-lane log and exp and fused
 // multiply-adds, chosen at run time where the processor has AVX2 and FMA. Both follow the
 // same steps in the same order; the AVX2 loop rounds differently (within a few ulp per step).
 
@@ -51,22 +51,23 @@ struct SignalRun {
   double lastL, lastR;
 };
 
-// Runs run.frames frames. For a full FFT block it calls the program's block step, and for a
-// finished loudness frame LinearVXR_Program::completeLoudnessFrame after storing the running
-// values that it reads (syncLoudness), taking back those it changes.
-struct FrameLoop {
+// What the effect builds once per instruction set: the frame loop and the lane math that the
+// design code shares with it.
+struct VectorPath {
   const char* name;
-  void (*run)(LinearVXR_Program& program, SignalRun& run);
-  // The loop's log and exp on four values (for tests of their accuracy).
+  // Runs run.frames frames. For a full FFT block it calls the program's block step, and for a
+  // finished loudness frame LinearVXR_Program::completeLoudnessFrame(run).
+  void (*runFrames)(LinearVXR_Program& program, SignalRun& run);
+  // log and exp of four values at a time (the loop's own).
   void (*log)(const double* in, double* out);
   void (*exp)(const double* in, double* out);
 };
 
-extern const FrameLoop kFrameLoopSse2;
+extern const VectorPath kVectorPathSse2;
 // Only where jsfx::fftCpuHasAvx2() is true.
-extern const FrameLoop kFrameLoopAvx2;
+extern const VectorPath kVectorPathAvx2;
 
 // AVX2/FMA where the processor has it, else SSE2; chosen once per process.
-const FrameLoop& chosenFrameLoop();
+const VectorPath& chosenVectorPath();
 
 }  // namespace linear_vxr

@@ -120,7 +120,7 @@ struct Render {
 Render render(const Scene& s, bool baseline) {
   jsfx::EffectInstance instance(createEffectProgram(), &effectDescriptor());
   auto& p = static_cast<LinearVXR_Program&>(*instance.program);
-  if (baseline) p.frameLoop = &linear_vxr::kFrameLoopSse2;
+  if (baseline) p.vectorPath = &linear_vxr::kVectorPathSse2;
   int32_t largest = 0;
   for (int32_t b : s.blocks) largest = std::max(largest, b);
   instance.setRate(s.rate, largest);

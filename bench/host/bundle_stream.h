@@ -15,6 +15,10 @@
 
 namespace bundle_bench {
 
+// Measurements start after this much steady audio: the loudness estimate has then counted a
+// hundred frames, so that a settings change re-estimates from a full history.
+constexpr double kWarmUpSeconds = 1.0;
+
 class BundleStream {
  public:
   // Loads the bundle, sets it up for `rate` and blocks of `block` frames of `sampleSize` and
@@ -55,6 +59,7 @@ class BundleStream {
   size_t frames() const { return frames_; }
   size_t blocks() const { return frames_ / size_t(block_); }
   int block() const { return block_; }
+  size_t warmUpBlocks() const { return size_t(rate_ * kWarmUpSeconds) / size_t(block_) + 1; }
   double rate() const { return rate_; }
 
   // Points the input of the next call at block `index` of the noise and, when `automate`,

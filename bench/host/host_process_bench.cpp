@@ -14,13 +14,13 @@ void processBlocks(benchmark::State& state) {
   const Steinberg::int32 sampleSize =
       state.range(2) == 64 ? Steinberg::Vst::kSample64 : Steinberg::Vst::kSample32;
   const bool automate = state.range(3) != 0;
-  bundle_bench::BundleStream stream(rate, block, 2, sampleSize);
+  bundle_bench::BundleStream stream(rate, block, bundle_bench::kWarmUpSeconds + 2, sampleSize);
   if (!stream.ok()) {
     state.SkipWithError(stream.error().c_str());
     return;
   }
-  const size_t warmUp = size_t(rate * 0.25) / size_t(block) + 1;
-  stream.run(0, warmUp, automate);
+  const size_t warmUp = stream.warmUpBlocks();
+  stream.run(0, warmUp, false);
   size_t next = warmUp;
   // prepare() only points the input at the next block (and queues the automation point), so
   // it stays inside the timing rather than pay for pausing the clock.

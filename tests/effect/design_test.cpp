@@ -144,10 +144,10 @@ TEST(EffectDesign, ANaNSplitSettingTakesTheLowerBoundAndRedesignsOnce) {
 // The four-lane groups compute what biquadProcess computes on each object: exactly in the
 // SSE2 frame loop, within the rounding of fused multiply-adds in the AVX2 one.
 TEST(EffectDesign, FilterGroupsMatchTheSectionByItself) {
-  std::vector<const linear_vxr::FrameLoop*> loops = {&linear_vxr::kFrameLoopSse2};
-  if (jsfx::fftCpuHasAvx2()) loops.push_back(&linear_vxr::kFrameLoopAvx2);
-  for (const linear_vxr::FrameLoop* loop : loops) {
-    const bool exact = loop == &linear_vxr::kFrameLoopSse2;
+  std::vector<const linear_vxr::VectorPath*> loops = {&linear_vxr::kVectorPathSse2};
+  if (jsfx::fftCpuHasAvx2()) loops.push_back(&linear_vxr::kVectorPathAvx2);
+  for (const linear_vxr::VectorPath* loop : loops) {
+    const bool exact = loop == &linear_vxr::kVectorPathSse2;
     const auto expectSame = [exact](double got, double want) {
       if (exact)
         EXPECT_EQ(got, want);
@@ -155,7 +155,7 @@ TEST(EffectDesign, FilterGroupsMatchTheSectionByItself) {
         EXPECT_NEAR(got, want, 1e-11 * std::fabs(want) + 1e-12);  // the input is about 0.5
     };
     EffectRunner r(48000);
-    r.program.frameLoop = loop;
+    r.program.vectorPath = loop;
     r.silence(1);
     LinearVXR_Program& p = r.program;
     LinearVXR_Program::Biquad lpa[2] = {p.lpa_l, p.lpa_r}, lpb[2] = {p.lpb_l, p.lpb_r};

@@ -36,10 +36,10 @@ class EffectRunner {
       : instance(createEffectProgram(), &effectDescriptor()),
         program(static_cast<LinearVXR_Program&>(*instance.program)) {
     // The effect tests run twice: on the frame loop the processor chooses, and with
-    // JSFX_TEST_FRAME_LOOP=SSE2 on the baseline loop.
-    const char* loop = std::getenv("JSFX_TEST_FRAME_LOOP");
+    // JSFX_TEST_VECTOR_PATH=SSE2 on the baseline loop.
+    const char* loop = std::getenv("JSFX_TEST_VECTOR_PATH");
     if (loop != nullptr && std::strcmp(loop, "SSE2") == 0)
-      program.frameLoop = &linear_vxr::kFrameLoopSse2;
+      program.vectorPath = &linear_vxr::kVectorPathSse2;
     instance.setRate(rate, 128);
     if (transparentBands)
       for (const auto& s : kTransparent) instance.setSlider(s.first, s.second, true);

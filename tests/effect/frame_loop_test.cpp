@@ -20,9 +20,9 @@ using effect_test::noise;
 using effect_test::SliderValues;
 using effect_test::Stereo;
 
-std::vector<const linear_vxr::FrameLoop*> frameLoops() {
-  std::vector<const linear_vxr::FrameLoop*> loops = {&linear_vxr::kFrameLoopSse2};
-  if (jsfx::fftCpuHasAvx2()) loops.push_back(&linear_vxr::kFrameLoopAvx2);
+std::vector<const linear_vxr::VectorPath*> vectorPaths() {
+  std::vector<const linear_vxr::VectorPath*> loops = {&linear_vxr::kVectorPathSse2};
+  if (jsfx::fftCpuHasAvx2()) loops.push_back(&linear_vxr::kVectorPathAvx2);
   return loops;
 }
 
@@ -40,16 +40,16 @@ Stereo eventfulInput(size_t frames, uint32_t seed) {
   return in;
 }
 
-Stereo run(const linear_vxr::FrameLoop* loop, double rate, SliderValues sliders, const Stereo& in,
+Stereo run(const linear_vxr::VectorPath* loop, double rate, SliderValues sliders, const Stereo& in,
            int32_t blockSize) {
   EffectRunner r(rate, sliders);
-  r.program.frameLoop = loop;
+  r.program.vectorPath = loop;
   return r.process(in, blockSize);
 }
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(EffectFrameLoop, BothLoopsGiveTheSameSignal) {
+TEST(EffectVectorPath, BothLoopsGiveTheSameSignal) {
   if (!jsfx::fftCpuHasAvx2()) GTEST_SKIP() << "no AVX2/FMA on this processor";
   const struct {
     double rate;
@@ -62,8 +62,8 @@ TEST(EffectFrameLoop, BothLoopsGiveTheSameSignal) {
   };
   for (const auto& scene : scenes) {
     const Stereo in = eventfulInput(size_t(scene.rate / 4), 3);
-    const Stereo a = run(&linear_vxr::kFrameLoopSse2, scene.rate, scene.sliders, in, 128);
-    const Stereo b = run(&linear_vxr::kFrameLoopAvx2, scene.rate, scene.sliders, in, 128);
+    const Stereo a = run(&linear_vxr::kVectorPathSse2, scene.rate, scene.sliders, in, 128);
+    const Stereo b = run(&linear_vxr::kVectorPathAvx2, scene.rate, scene.sliders, in, 128);
     double peak = 0, worst = 0;
     for (size_t i = 0; i < in.size(); ++i) {
       ASSERT_TRUE(std::isfinite(b.left[i]) && std::isfinite(b.right[i])) << i;
@@ -76,9 +76,9 @@ TEST(EffectFrameLoop, BothLoopsGiveTheSameSignal) {
   }
 }
 
-TEST(EffectFrameLoop, HowTheStreamIsCutIntoRunsChangesNothing) {
+TEST(EffectVectorPath, HowTheStreamIsCutIntoRunsChangesNothing) {
   const Stereo in = eventfulInput(6000, 5);
-  for (const linear_vxr::FrameLoop* loop : frameLoops()) {
+  for (const linear_vxr::VectorPath* loop : vectorPaths()) {
     SCOPED_TRACE(loop->name);
     const Stereo whole = run(loop, 48000, {}, in, 128);
     for (int32_t blockSize : {1, 7, 100, 1000}) {
@@ -91,7 +91,7 @@ TEST(EffectFrameLoop, HowTheStreamIsCutIntoRunsChangesNothing) {
     // One frame at a time through @sample itself, as the runtime calls it for other channel
     // layouts: the same frames, @block once before them.
     EffectRunner r(48000);
-    r.program.frameLoop = loop;
+    r.program.vectorPath = loop;
     r.emptyBlock();
     for (size_t i = 0; i < in.size(); ++i) {
       r.program.spl0 = in.left[i] + 1e-16;
@@ -103,12 +103,12 @@ TEST(EffectFrameLoop, HowTheStreamIsCutIntoRunsChangesNothing) {
   }
 }
 
-TEST(EffectFrameLoop, ABiquadStateThatWentNonFiniteIsClearedByTheEndOfTheRun) {
+TEST(EffectVectorPath, ABiquadStateThatWentNonFiniteIsClearedByTheEndOfTheRun) {
   const double inf = std::numeric_limits<double>::infinity();
-  for (const linear_vxr::FrameLoop* loop : frameLoops()) {
+  for (const linear_vxr::VectorPath* loop : vectorPaths()) {
     SCOPED_TRACE(loop->name);
     EffectRunner r(48000);
-    r.program.frameLoop = loop;
+    r.program.vectorPath = loop;
     r.process(noise(512, 0.5, 9));
     linear_vxr::BiquadGroup* bank = r.program.filterBank();
     for (int g = 0; g < linear_vxr::kGroups; ++g) {
@@ -137,8 +137,8 @@ double ulpsFrom(double got, long double exact) {
   return double(std::fabs((long double)got - exact) / ulp);
 }
 
-TEST(EffectFrameLoop, LaneLogAndExpStayWithinAFewUlp) {
-  for (const linear_vxr::FrameLoop* loop : frameLoops()) {
+TEST(EffectVectorPath, LaneLogAndExpStayWithinAFewUlp) {
+  for (const linear_vxr::VectorPath* loop : vectorPaths()) {
     SCOPED_TRACE(loop->name);
     double worstLog = 0, worstExp = 0;
     // Band powers (plus 1e-30) and gain exponents, the ranges the loop meets.
