@@ -102,6 +102,12 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void updateBandCurves();
   void updateSoloMute();
   void fftConvolveBlock();
+  // The values that decide what @block computes: sliders 1 to 31, ag_hash, oldc_ok, f_low,
+  // f_high and split_mode, as the last @block that did its work left them (sectionBlock).
+  static constexpr int kBlockInputCount = linear_vxr::kSliderCount + 5;
+  void readBlockInputs(double* to);
+  double lastBlockInputs[kBlockInputCount] = {};
+  bool lastBlockInputsValid = false;
   // The partitioned form of the block step, for blocks of a power of two (see
   // dsp_partitioned.cpp); chosen by @init from the sizes.
   void choosePartitionedSplit();
