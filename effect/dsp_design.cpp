@@ -70,12 +70,67 @@ const double* LinearVXR_Program::blackmanWindow(double taps) {
 
 // Frequency sampling: the magnitude at every bin of an M-point spectrum, inverse FFT to
 // the zero-phase impulse response, Blackman window over 2n + 1 taps, normalised to unit
-// gain at 0 Hz. The spectrum is real and even, so each magnitude is evaluated once for a
-// bin pair and written straight into the transform's scrambled order (what fft_ipermute
-// of the natural order gives).
+// gain at 0 Hz. A Gaussian magnitude whose transform is known in closed form skips the
+// sampling and the transform (designGaussianDirectly).
 void LinearVXR_Program::designLinearPhaseLowpass(double fc, double n, double shape) {
+  if (shape == 0 && designGaussianDirectly(fc, n)) return;
+  designBySampling(fc, n, shape);
+}
+
+namespace {
+
+// The design transform's size for 2n + 1 taps: at least eight times the taps, at most 32768.
+double designSize(double n) {
+  return std::fmin(32768, std::pow(2, std::ceil(std::log(8 * (2 * n + 1)) / kLn2)));
+}
+
+// Windowed taps h(k - n) w(k) into taps, normalised to sum to 1.
+void windowAndNormalise(double* taps, const double* window, int32_t tapCount) {
+  double sum = 0;
+  for (int32_t k = 0; k < tapCount; ++k) {
+    taps[k] = finiteOrZero(window[k] * taps[k]);
+    sum += taps[k];
+  }
+  for (int32_t k = 0; k < tapCount; ++k) taps[k] = finiteOrZero(taps[k] / sum);
+}
+
+}  // namespace
+
+// The Gaussian magnitude exp(-(f / fc)^2 ln 2) sampled on M bins is, by Poisson's summation
+// formula, the spectrum of the Gaussian exp(-beta j^2), beta = (pi fc / srate)^2 / ln 2, laid
+// down every M taps (and scaled by a constant that the normalisation removes). So where the
+// magnitude has died out (below e^-745) by half the rate, which the sampling then folds in
+// as zero, and the neighbouring copies have died out at the kernel's ends, the inverse
+// transform of the sampled magnitude is that Gaussian to the last bit: it is evaluated
+// directly. This is the low split of the "NEW" kind at every rate; false leaves the design to
+// the sampling.
+bool LinearVXR_Program::designGaussianDirectly(double fc, double n) {
+  const double m = designSize(n);
+  const double halfRate = srate / 2 / fc;
+  const double beta = (kPi * fc / srate) * (kPi * fc / srate) / kLn2;
+  if (!(n >= 0 && halfRate * halfRate * kLn2 >= 745 && beta * (m - n) * (m - n) >= 745))
+    return false;
+  const int32_t tapCount = linear_vxr::loopCount(2 * n + 1);
+  const int32_t centre = linear_vxr::loopCount(n);
+  double* const t = memAt(kt);
+  // exp(-beta j^2) for j = 0 .. centre, four at a time, mirrored about the centre tap.
+  for (int32_t j = 0; j <= centre; j += 4) {
+    double exponents[4], values[4];
+    for (int32_t k = 0; k < 4; ++k) exponents[k] = -beta * double(j + k) * double(j + k);
+    vectorPath->exp(exponents, values);
+    for (int32_t k = 0; k < 4 && j + k <= centre; ++k)
+      t[centre + j + k] = t[centre - j - k] = values[k];
+  }
+  windowAndNormalise(t, blackmanWindow(2 * n + 1), tapCount);
+  return true;
+}
+
+// The spectrum is real and even, so each magnitude is evaluated once for a bin pair and
+// written straight into the transform's scrambled order (what fft_ipermute of the natural
+// order gives).
+void LinearVXR_Program::designBySampling(double fc, double n, double shape) {
   const double taps = 2 * n + 1;
-  double m = std::fmin(32768, std::pow(2, std::ceil(std::log(8 * taps) / kLn2)));
+  double m = designSize(n);
   const int32_t size = linear_vxr::loopCount(m);
   const int32_t* perm = jsfx::fftPermuteTable(size);
   if (perm == nullptr || !(n >= 0)) return;  // only at degenerate sample rates
@@ -101,15 +156,9 @@ void LinearVXR_Program::designLinearPhaseLowpass(double fc, double n, double sha
 
   const int32_t tapCount = linear_vxr::loopCount(taps);
   const int32_t centre = linear_vxr::loopCount(n);
-  const double* window = blackmanWindow(taps);
   double* t = memAt(kt);
-  double sum = 0;
-  for (int32_t k = 0; k < tapCount; ++k) {
-    const int32_t index = (k - centre + size) % size;
-    t[k] = finiteOrZero(window[k] * d[2 * index]);
-    sum += t[k];
-  }
-  for (int32_t k = 0; k < tapCount; ++k) t[k] = finiteOrZero(t[k] / sum);
+  for (int32_t k = 0; k < tapCount; ++k) t[k] = d[2 * ((k - centre + size) % size)];
+  windowAndNormalise(t, blackmanWindow(taps), tapCount);
 }
 
 void LinearVXR_Program::kernelToSpectrum(double dest, double n) {

@@ -72,6 +72,8 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void designCrossover(double kind);
   void designKernels(double kind, bool low, bool high);
   void designLinearPhaseLowpass(double fc, double n, double shape);
+  bool designGaussianDirectly(double fc, double n);
+  void designBySampling(double fc, double n, double shape);
   const double* blackmanWindow(double taps);
   void kernelToSpectrum(double dest, double n);
   void designDetectorSplit();

@@ -38,6 +38,34 @@ TEST(EffectDesign, KernelsAreSymmetricWithUnitDcGain) {
   }
 }
 
+// The Gaussian kernels of the low split, evaluated in closed form, are the frequency-sampled
+// designs to within the rounding of the design transform; where the closed form does not hold
+// exactly (the high split's magnitude has not died out by half the rate) it stands aside.
+TEST(EffectDesign, ClosedFormGaussiansMatchTheSampledDesign) {
+  const struct {
+    double rate, fc;
+    bool direct;
+  } cases[] = {{22050, 60, true},   {44100, 88.3, true},   {48000, 60, true},  {48000, 130, true},
+               {96000, 88.3, true}, {192000, 60, true},    {192000, 130, true},
+               {48000, 2500, false}, {48000, 1600, false}, {192000, 4000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, fc " << c.fc);
+    EffectRunner r(c.rate);
+    r.silence(1);
+    LinearVXR_Program& p = r.program;
+    const double n = c.fc >= 1600 ? std::floor(c.rate * 0.001 + 0.5)
+                                  : std::floor(0.008 * 88.3 / c.fc * c.rate + 0.5);
+    const size_t taps = size_t(2 * n + 1);
+    p.designBySampling(c.fc, n, 0);
+    const std::vector<double> sampled(p.memAt(p.kt), p.memAt(p.kt) + taps);
+    ASSERT_EQ(p.designGaussianDirectly(c.fc, n), c.direct);
+    if (!c.direct) continue;
+    const double* direct = p.memAt(p.kt);
+    const double peak = sampled[size_t(n)];
+    for (size_t k = 0; k < taps; ++k) ASSERT_NEAR(direct[k], sampled[k], 1e-13 * peak) << k;
+  }
+}
+
 TEST(EffectDesign, HalfLengthsOfBothKinds) {
   // n for the NEW low kernel at 48 kHz: 565 at 60 Hz, 384 at 88.3 Hz, 261 at 130 Hz.
   const struct { double lowSplit, expected; } cases[] = {{60, 565}, {88.3, 384}, {130, 261}};
@@ -135,10 +163,10 @@ TEST(EffectDesign, ANaNSplitSettingTakesTheLowerBoundAndRedesignsOnce) {
   r.set({{22, std::numeric_limits<double>::quiet_NaN()}});
   r.silence(128);
   EXPECT_EQ(p.f_low, 60);
-  // A redesign writes the design buffer: a mark there survives the blocks that follow.
-  p.cell(layout::kDesign) = 12345;
+  // A redesign writes the taps: a mark there survives the blocks that follow.
+  p.cell(layout::kTaps) = 12345;
   r.silence(512);
-  EXPECT_EQ(p.cell(layout::kDesign), 12345);
+  EXPECT_EQ(p.cell(layout::kTaps), 12345);
 }
 
 // The four-lane groups compute what biquadProcess computes on each object: exactly in the
