@@ -130,6 +130,8 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void initLoudness();
   void keepOrResetLoudness();
   void checkLoudnessSettings();
+  void reestimateOutputPower();
+  void dropLoudnessEstimate();
   // A finished frame of the estimate (ag_cnt reached ag_frame): counts it when it passes the
   // gates and starts the next. The SignalRun form stores a run's loudness values first and
   // takes the changed ones back.

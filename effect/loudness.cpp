@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
@@ -68,49 +69,31 @@ void LinearVXR_Program::keepOrResetLoudness() {
   ag_glide = 0;
 }
 
+namespace {
+
+// One band's curve values out of a 23-value curve table (layout in memory_layout.h).
+struct BandCurve {
+  double makeup, outputGain, upKnee, downKnee, upSlope, downSlope;
+};
+
+// The gain computer of bandGainFromTable on values read out beforehand.
+double curveGainDb(const BandCurve& c, double level, double maxBoost) {
+  const double below = c.upKnee - level, above = level - c.downKnee;
+  const double lift = (below > 0 ? below : 0.0) * c.upSlope;  // NaN gives 0, as fmax does
+  const double up = lift < maxBoost ? lift : maxBoost;        // and NaN the boost, as fmin
+  return up - (above > 0 ? above : 0.0) * c.downSlope + c.makeup;
+}
+
+}  // namespace
+
 void LinearVXR_Program::checkLoudnessSettings() {
   const double fingerprint = settingsFingerprint();
   if (std::fabs(fingerprint - ag_hash) > 0.01) {
     ag_hash = fingerprint;
-    if (truth(oldc_ok) && ag_n > 0) {
-      // Predict the output power under the new settings from the history rows.
-      const double inputRatio = ing / ag_ing;
-      const double d = 20 * std::log10(inputRatio);
-      ag_num = ag_den = 0;
-      const int32_t rows = std::min(linear_vxr::loopCount(ag_hc), 100);
-      for (int32_t k = 0; k < rows; ++k) {
-        for (int b = 0; b < 3; ++b) {
-          const double rowStart = ag_hist + kHistoryRowLength * k;
-          const double level = cell(rowStart + b);
-          const double power = cell(rowStart + 3 + b);
-          const double oldGainDb = bandGainFromTable(ag_oldc, b, level);
-          const double oldOut = cell(ag_oldc + 3 + b);
-          const double weight = b == 2 ? 2.5 : 1;
-          const double share = weight * power * jsfx::pow(10, oldGainDb / 10) * oldOut * oldOut;
-          const double newGainDb = bandGainFromTable(mk_now, b, level + d);
-          const double scale = (cell(glin + b) / oldOut) * inputRatio;
-          ag_num = finiteOrZero(ag_num + jsfx::pow(10, (newGainDb - oldGainDb) / 10) * share *
-                                             scale * scale);
-          ag_den = finiteOrZero(ag_den + share);
-        }
-      }
-      if (ag_den > 0) {
-        const double change = std::fabs(db10 * std::log(ag_num / ag_den));
-        ag_np = std::fmax(10, std::fmin(std::floor(2 / std::fmax(0.01, change) * ag_np), ag_np));
-        ag_pout = finiteOrZero(ag_pout * ag_num / ag_den);
-        ag_t = targetGain(ag_pin, ag_pout, ag_min, ag_max);
-      }
-      ag_n = std::fmin(ag_np, ag_n);
-      ag_lim = 2 * ag_np;
-    } else {
-      // No estimate to correct: drop it, with every frame accumulator, and let the new
-      // one glide in.
-      ag_n = ag_pin = ag_pout = 0;
-      ag_cnt = ag_fi = ag_fo = 0;
-      ag_s0 = ag_s1 = ag_s2 = 0;
-      ag_e0 = ag_e1 = ag_e2 = 0;
-      ag_glide = 1;
-    }
+    if (truth(oldc_ok) && ag_n > 0)
+      reestimateOutputPower();
+    else
+      dropLoudnessEstimate();
     oldc_ok = 0;
   }
   if (!truth(oldc_ok)) {
@@ -119,6 +102,71 @@ void LinearVXR_Program::checkLoudnessSettings() {
     ag_ing = ing;
     oldc_ok = 1;
   }
+}
+
+// No estimate to correct: drop it, with every frame accumulator, and let the new one glide in.
+void LinearVXR_Program::dropLoudnessEstimate() {
+  ag_n = ag_pin = ag_pout = 0;
+  ag_cnt = ag_fi = ag_fo = 0;
+  ag_s0 = ag_s1 = ag_s2 = 0;
+  ag_e0 = ag_e1 = ag_e2 = 0;
+  ag_glide = 1;
+}
+
+// Predicts the output power under the new settings from the history rows: each row's band
+// power scaled by the change of its band's gain from the old curves to the new ones. The
+// powers of ten of all rows are taken four at a time between gathering the gains and summing.
+void LinearVXR_Program::reestimateOutputPower() {
+  const double inputRatio = ing / ag_ing;
+  const double d = 20 * std::log10(inputRatio);
+  BandCurve oldCurve[3], newCurve[3];
+  for (int b = 0; b < 3; ++b) {
+    // Each read goes through mem[]'s bounds rule: the tables may lie anywhere.
+    for (auto [curve, table] : {std::pair{&oldCurve[b], ag_oldc}, std::pair{&newCurve[b], mk_now}})
+      *curve = {*memAt(table + b),      *memAt(table + 3 + b),  *memAt(table + 11 + b),
+                *memAt(table + 14 + b), *memAt(table + 17 + b), *memAt(table + 20 + b)};
+  }
+  const double bandGains[3] = {cell(glin), cell(glin + 1), cell(glin + 2)};
+  const int32_t rows = std::min(linear_vxr::loopCount(ag_hc), 100);
+  constexpr int kMost = 3 * 100;
+  // Per row and band: the old gain's power 10^(go / 10), the change 10^((Y - go) / 10).
+  alignas(32) double oldPower[kMost + 4], change[kMost + 4];
+  double power[kMost];
+  int count = 0;
+  for (int32_t k = 0; k < rows; ++k) {
+    const double rowStart = ag_hist + kHistoryRowLength * k;
+    for (int b = 0; b < 3; ++b, ++count) {
+      const double level = cell(rowStart + b);
+      power[count] = cell(rowStart + 3 + b);
+      const double oldGainDb = curveGainDb(oldCurve[b], level, max_boost);
+      const double newGainDb = curveGainDb(newCurve[b], level + d, max_boost);
+      oldPower[count] = oldGainDb / 10;
+      change[count] = (newGainDb - oldGainDb) / 10;
+    }
+  }
+  for (int i = count; i < count + 4; ++i) oldPower[i] = change[i] = 0;
+  for (int i = 0; i < count; i += 4) {
+    vectorPath->tenToThe(oldPower + i, oldPower + i);
+    vectorPath->tenToThe(change + i, change + i);
+  }
+  ag_num = ag_den = 0;
+  for (int i = 0; i < count; ++i) {
+    const int b = i % 3;
+    const double oldOut = oldCurve[b].outputGain;
+    const double weight = b == 2 ? 2.5 : 1;
+    const double share = weight * power[i] * oldPower[i] * oldOut * oldOut;
+    const double scale = (bandGains[b] / oldOut) * inputRatio;
+    ag_num = finiteOrZero(ag_num + change[i] * share * scale * scale);
+    ag_den = finiteOrZero(ag_den + share);
+  }
+  if (ag_den > 0) {
+    const double predicted = std::fabs(db10 * std::log(ag_num / ag_den));
+    ag_np = std::fmax(10, std::fmin(std::floor(2 / std::fmax(0.01, predicted) * ag_np), ag_np));
+    ag_pout = finiteOrZero(ag_pout * ag_num / ag_den);
+    ag_t = targetGain(ag_pin, ag_pout, ag_min, ag_max);
+  }
+  ag_n = std::fmin(ag_np, ag_n);
+  ag_lim = 2 * ag_np;
 }
 
 void LinearVXR_Program::completeLoudnessFrame() {

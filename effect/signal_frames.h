@@ -241,5 +241,10 @@ void expLanes(const double* in, double* out) {
   I::storeQuad(out, I::exp(I::loadQuad(in), true));
 }
 
+template <class I>
+void tenToTheLanes(const double* in, double* out) {
+  I::storeQuad(out, I::tenToThe(I::loadQuad(in)));
+}
+
 }  // namespace
 }  // namespace linear_vxr

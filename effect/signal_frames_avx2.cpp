@@ -1,15 +1,16 @@
-// The frame loop for processors with AVX2 and FMA: a quad in one register, log and exp four
-// lanes at a time (the C library's vector forms, libmvec, within a few ulp), and the whole
-// file built with fused multiply-adds. Nothing here runs unless jsfx::fftCpuHasAvx2() said so.
+// The frame loop for processors with AVX2 and FMA: a quad in one register, log, exp and
+// powers of ten four lanes at a time (the C library's vector forms, libmvec, within a few ulp),
+// and the whole file built with fused multiply-adds. Nothing here runs unless jsfx::fftCpuHasAvx2() said so.
 
 #include <immintrin.h>
 
 #include <cmath>
 
 extern "C" {
-// glibc's four-lane log and exp for AVX2 (x86-64 vector function ABI).
+// glibc's four-lane log, exp and exp10 for AVX2 (x86-64 vector function ABI).
 __m256d _ZGVdN4v_log(__m256d);
 __m256d _ZGVdN4v_exp(__m256d);
+__m256d _ZGVdN4v_exp10(__m256d);
 }
 
 namespace linear_vxr {
@@ -81,6 +82,7 @@ struct Isa {
   }
   static Quad log(Quad v) { return _ZGVdN4v_log(v); }
   static Quad exp(Quad v, bool) { return _ZGVdN4v_exp(v); }
+  static Quad tenToThe(Quad v) { return _ZGVdN4v_exp10(v); }
 };
 
 }  // namespace
@@ -90,6 +92,7 @@ struct Isa {
 
 namespace linear_vxr {
 
-const VectorPath kVectorPathAvx2 = {"AVX2/FMA", runFrames<Isa>, logLanes<Isa>, expLanes<Isa>};
+const VectorPath kVectorPathAvx2 = {"AVX2/FMA", runFrames<Isa>, logLanes<Isa>, expLanes<Isa>,
+                                    tenToTheLanes<Isa>};
 
 }  // namespace linear_vxr

@@ -81,6 +81,10 @@ struct Isa {
     return quadOf(std::exp(lane<0>(v)), std::exp(lane<1>(v)), std::exp(lane<2>(v)),
                   fourth ? std::exp(lane<3>(v)) : 0.0);
   }
+  static Quad tenToThe(Quad v) {
+    return quadOf(std::pow(10.0, lane<0>(v)), std::pow(10.0, lane<1>(v)),
+                  std::pow(10.0, lane<2>(v)), std::pow(10.0, lane<3>(v)));
+  }
 };
 
 }  // namespace
@@ -90,6 +94,7 @@ struct Isa {
 
 namespace linear_vxr {
 
-const VectorPath kVectorPathSse2 = {"SSE2", runFrames<Isa>, logLanes<Isa>, expLanes<Isa>};
+const VectorPath kVectorPathSse2 = {"SSE2", runFrames<Isa>, logLanes<Isa>, expLanes<Isa>,
+                                    tenToTheLanes<Isa>};
 
 }  // namespace linear_vxr

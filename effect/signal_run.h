@@ -61,6 +61,8 @@ struct VectorPath {
   // log and exp of four values at a time (the loop's own).
   void (*log)(const double* in, double* out);
   void (*exp)(const double* in, double* out);
+  // 10 to the power of four values at a time.
+  void (*tenToThe)(const double* in, double* out);
 };
 
 extern const VectorPath kVectorPathSse2;

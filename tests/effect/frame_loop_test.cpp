@@ -1,6 +1,6 @@
 // The frame loops of the signal path: both instruction sets give the same signal, the way a
 // stream is cut into runs changes nothing, a biquad state that went non-finite is caught by
-// the end of its run, and the lane log and exp stay within a few ulp.
+// the end of its run, and the lane log, exp and powers of ten stay within a few ulp.
 
 #include <gtest/gtest.h>
 
@@ -154,8 +154,18 @@ TEST(EffectVectorPath, LaneLogAndExpStayWithinAFewUlp) {
       loop->exp(in, out);
       for (int k = 0; k < 4; ++k) worstExp = std::fmax(worstExp, ulpsFrom(out[k], expl(in[k])));
     }
+    // Powers of ten of the loudness re-estimate: gains of -60 .. +60 dB over 10.
+    double worstTen = 0;
+    for (double x = -6; x < 6; x += 0.000917) {
+      const double in[4] = {x, -x, x * 0.3, x + 0.0005};
+      double out[4];
+      loop->tenToThe(in, out);
+      for (int k = 0; k < 4; ++k)
+        worstTen = std::fmax(worstTen, ulpsFrom(out[k], powl(10.0L, (long double)in[k])));
+    }
     EXPECT_LE(worstLog, 4);
     EXPECT_LE(worstExp, 4);
+    EXPECT_LE(worstTen, 4);
   }
 }
 
