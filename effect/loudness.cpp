@@ -128,18 +128,24 @@ void LinearVXR_Program::reestimateOutputPower() {
   }
   const double bandGains[3] = {cell(glin), cell(glin + 1), cell(glin + 2)};
   const int32_t rows = std::min(linear_vxr::loopCount(ag_hc), 100);
+  // The history through one pointer where it lies whole inside the array at a whole index,
+  // as @init places it; anywhere else, value by value under mem[]'s bounds rule.
+  const bool whole = ag_hist >= 0 && ag_hist == std::floor(ag_hist) &&
+                     ag_hist + kHistoryRowLength * 100 <= double(ramSize);
+  double copied[kHistoryRowLength * 100];
+  if (!whole)
+    for (int32_t i = 0; i < kHistoryRowLength * rows; ++i) copied[i] = cell(ag_hist + i);
+  const double* const history = whole ? ram + int32_t(ag_hist) : copied;
+
   constexpr int kMost = 3 * 100;
   // Per row and band: the old gain's power 10^(go / 10), the change 10^((Y - go) / 10).
   alignas(32) double oldPower[kMost + 4], change[kMost + 4];
-  double power[kMost];
   int count = 0;
   for (int32_t k = 0; k < rows; ++k) {
-    const double rowStart = ag_hist + kHistoryRowLength * k;
+    const double* const row = history + kHistoryRowLength * k;
     for (int b = 0; b < 3; ++b, ++count) {
-      const double level = cell(rowStart + b);
-      power[count] = cell(rowStart + 3 + b);
-      const double oldGainDb = curveGainDb(oldCurve[b], level, max_boost);
-      const double newGainDb = curveGainDb(newCurve[b], level + d, max_boost);
+      const double oldGainDb = curveGainDb(oldCurve[b], row[b], max_boost);
+      const double newGainDb = curveGainDb(newCurve[b], row[b] + d, max_boost);
       oldPower[count] = oldGainDb / 10;
       change[count] = (newGainDb - oldGainDb) / 10;
     }
@@ -149,16 +155,23 @@ void LinearVXR_Program::reestimateOutputPower() {
     vectorPath->tenToThe(oldPower + i, oldPower + i);
     vectorPath->tenToThe(change + i, change + i);
   }
-  ag_num = ag_den = 0;
-  for (int i = 0; i < count; ++i) {
-    const int b = i % 3;
-    const double oldOut = oldCurve[b].outputGain;
-    const double weight = b == 2 ? 2.5 : 1;
-    const double share = weight * power[i] * oldPower[i] * oldOut * oldOut;
-    const double scale = (bandGains[b] / oldOut) * inputRatio;
-    ag_num = finiteOrZero(ag_num + change[i] * share * scale * scale);
-    ag_den = finiteOrZero(ag_den + share);
+  double oldOut[3], scale[3];
+  for (int b = 0; b < 3; ++b) {
+    oldOut[b] = oldCurve[b].outputGain;
+    scale[b] = (bandGains[b] / oldOut[b]) * inputRatio;
   }
+  double num = 0, den = 0;
+  for (int32_t k = 0, i = 0; k < rows; ++k) {
+    const double* const row = history + kHistoryRowLength * k;
+    for (int b = 0; b < 3; ++b, ++i) {
+      const double weight = b == 2 ? 2.5 : 1;
+      const double share = weight * row[3 + b] * oldPower[i] * oldOut[b] * oldOut[b];
+      num = finiteOrZero(num + change[i] * share * scale[b] * scale[b]);
+      den = finiteOrZero(den + share);
+    }
+  }
+  ag_num = num;
+  ag_den = den;
   if (ag_den > 0) {
     const double predicted = std::fabs(db10 * std::log(ag_num / ag_den));
     ag_np = std::fmax(10, std::fmin(std::floor(2 / std::fmax(0.01, predicted) * ag_np), ag_np));
