@@ -176,47 +176,65 @@ void LinearVXR_Program::kernelToSpectrum(double dest, double n) {
 
 // ---- biquad sections ----
 
-void LinearVXR_Program::designDetectorSplit() {
-  designLowpass(lpa_l, f_low, q1);
-  designLowpass(lpb_l, f_low, q2);
-  designLowpass(lpa_r, f_low, q1);
-  designLowpass(lpb_r, f_low, q2);
-  designHighpass(hpa_l, f_low, q1);
-  designHighpass(hpb_l, f_low, q2);
-  designHighpass(hpa_r, f_low, q1);
-  designHighpass(hpb_r, f_low, q2);
-  designLowpass(mla_l, f_high, q1);
-  designLowpass(mlb_l, f_high, q2);
-  designLowpass(mla_r, f_high, q1);
-  designLowpass(mlb_r, f_high, q2);
-  designHighpass(tha_l, f_high, q1);
-  designHighpass(thb_l, f_high, q2);
-  designHighpass(tha_r, f_high, q1);
-  designHighpass(thb_r, f_high, q2);
+namespace {
+
+// The cookbook's terms that the low-pass and the high-pass of one frequency and Q share.
+struct SectionTerms {
+  double c, alpha, a0;
+};
+
+SectionTerms sectionTerms(double f, double q, double srate) {
+  const double w0 = 2 * kPi * f / srate;
+  const double alpha = std::sin(w0) / (2 * q);
+  return {std::cos(w0), alpha, 1 + alpha};
+}
+
+void setLowpass(linear_vxr::Biquad& o, const SectionTerms& t) {
+  o.b0 = finiteOrZero((1 - t.c) / 2 / t.a0);
+  o.b1 = finiteOrZero((1 - t.c) / t.a0);
+  o.b2 = o.b0;
+  o.a1 = finiteOrZero(-2 * t.c / t.a0);
+  o.a2 = finiteOrZero((1 - t.alpha) / t.a0);
+}
+
+void setHighpass(linear_vxr::Biquad& o, const SectionTerms& t) {
+  o.b0 = finiteOrZero((1 + t.c) / 2 / t.a0);
+  o.b1 = finiteOrZero(-(1 + t.c) / t.a0);
+  o.b2 = o.b0;
+  o.a1 = finiteOrZero(-2 * t.c / t.a0);
+  o.a2 = finiteOrZero((1 - t.alpha) / t.a0);
+}
+
+}  // namespace
+
+void LinearVXR_Program::designDetectorSplit() { designDetectorSplit(true, true); }
+
+// The sections at f_low (low-pass and high-pass, both channels) and those at f_high (mid
+// low-pass and top high-pass); the first of each pair with Q q1, the second with q2. A
+// redesign that moved only one split frequency sets only that frequency's sections.
+void LinearVXR_Program::designDetectorSplit(bool low, bool high) {
+  if (low) {
+    const SectionTerms a = sectionTerms(f_low, q1, srate), b = sectionTerms(f_low, q2, srate);
+    for (Biquad* o : {&lpa_l, &lpa_r}) setLowpass(*o, a);
+    for (Biquad* o : {&lpb_l, &lpb_r}) setLowpass(*o, b);
+    for (Biquad* o : {&hpa_l, &hpa_r}) setHighpass(*o, a);
+    for (Biquad* o : {&hpb_l, &hpb_r}) setHighpass(*o, b);
+  }
+  if (high) {
+    const SectionTerms a = sectionTerms(f_high, q1, srate), b = sectionTerms(f_high, q2, srate);
+    for (Biquad* o : {&mla_l, &mla_r}) setLowpass(*o, a);
+    for (Biquad* o : {&mlb_l, &mlb_r}) setLowpass(*o, b);
+    for (Biquad* o : {&tha_l, &tha_r}) setHighpass(*o, a);
+    for (Biquad* o : {&thb_l, &thb_r}) setHighpass(*o, b);
+  }
 }
 
 void LinearVXR_Program::designLowpass(Biquad& o, double f, double q) {
-  const double w0 = 2 * kPi * f / srate;
-  const double c = std::cos(w0);
-  const double alpha = std::sin(w0) / (2 * q);
-  const double a0 = 1 + alpha;
-  o.b0 = finiteOrZero((1 - c) / 2 / a0);
-  o.b1 = finiteOrZero((1 - c) / a0);
-  o.b2 = o.b0;
-  o.a1 = finiteOrZero(-2 * c / a0);
-  o.a2 = finiteOrZero((1 - alpha) / a0);
+  setLowpass(o, sectionTerms(f, q, srate));
 }
 
 void LinearVXR_Program::designHighpass(Biquad& o, double f, double q) {
-  const double w0 = 2 * kPi * f / srate;
-  const double c = std::cos(w0);
-  const double alpha = std::sin(w0) / (2 * q);
-  const double a0 = 1 + alpha;
-  o.b0 = finiteOrZero((1 + c) / 2 / a0);
-  o.b1 = finiteOrZero(-(1 + c) / a0);
-  o.b2 = o.b0;
-  o.a1 = finiteOrZero(-2 * c / a0);
-  o.a2 = finiteOrZero((1 - alpha) / a0);
+  setHighpass(o, sectionTerms(f, q, srate));
 }
 
 void LinearVXR_Program::designHighShelf(Biquad& o, double f, double gainDb, double q) {
@@ -289,8 +307,8 @@ void LinearVXR_Program::updateGainDelays() {
   }
 }
 
-// The kernels follow slider 5, 22 and 23. Only a kernel whose inputs changed is designed
-// again; the result is the same as designing both.
+// The kernels and the detector sections follow slider 5, 22 and 23. Only a kernel or a set of
+// sections whose inputs changed is designed again; the result is the same as designing all.
 void LinearVXR_Program::redesignSplitIfChanged() {
   const double wantLow = clampTo(slider22, 60, 130);
   const double wantHigh = clampTo(slider23, 1600, 4000);
@@ -298,13 +316,12 @@ void LinearVXR_Program::redesignSplitIfChanged() {
   if (!kindChanged && linear_vxr::nearlyEqual(f_low, wantLow) &&
       linear_vxr::nearlyEqual(f_high, wantHigh))
     return;
-  const bool low = kindChanged || f_low != wantLow;
-  const bool high = kindChanged || f_high != wantHigh;
+  const bool lowMoved = f_low != wantLow, highMoved = f_high != wantHigh;
   f_low = wantLow;
   f_high = wantHigh;
-  designDetectorSplit();
+  designDetectorSplit(lowMoved, highMoved);
   packFilterBank();
   updateGainDelays();
-  designKernels(want_split, low, high);
+  designKernels(want_split, kindChanged || lowMoved, kindChanged || highMoved);
   split_mode = want_split;
 }

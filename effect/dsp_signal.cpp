@@ -74,7 +74,7 @@ void LinearVXR_Program::fftConvolveBlock() {
 }
 
 void LinearVXR_Program::readBlockInputs(double* to) {
-  for (int n = 1; n <= linear_vxr::kSliderCount; ++n) to[n - 1] = sliderVariable(n);
+  readSliders(to);
   double* const rest = to + linear_vxr::kSliderCount;
   rest[0] = ag_hash;
   rest[1] = oldc_ok;
@@ -86,15 +86,17 @@ void LinearVXR_Program::readBlockInputs(double* to) {
 // @block does its work again only when something that it reads has moved since the last
 // @block that did (or @init ran in between): otherwise every value it would compute is there
 // already. The slider values fix everything applySliders derives (its constants change only
-// in @init); with them, ag_hash and oldc_ok as the loudness check left them, that check
-// finds no change and no curves to copy; and with the split in force unchanged the redesign
-// finds nothing to do.
+// in @init), so it runs only for sliders it has not seen (@slider may have just run it); with
+// ag_hash and oldc_ok as the loudness check left them, that check finds no change and no
+// curves to copy; and with the split in force unchanged the redesign finds nothing to do.
 void LinearVXR_Program::sectionBlock() {
   unpackFilterStates();
   double inputs[kBlockInputCount];
   readBlockInputs(inputs);
   if (lastBlockInputsValid && std::memcmp(inputs, lastBlockInputs, sizeof inputs) == 0) return;
-  applySliders();
+  if (!(lastAppliedSlidersValid &&
+        std::memcmp(inputs, lastAppliedSliders, sizeof lastAppliedSliders) == 0))
+    applySliders();
   checkLoudnessSettings();
   redesignSplitIfChanged();
   readBlockInputs(lastBlockInputs);

@@ -77,6 +77,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   const double* blackmanWindow(double taps);
   void kernelToSpectrum(double dest, double n);
   void designDetectorSplit();
+  void designDetectorSplit(bool low, bool high);
   void designLowpass(Biquad& o, double f, double q);
   void designHighpass(Biquad& o, double f, double q);
   void designHighShelf(Biquad& o, double f, double gainDb, double q);
@@ -110,6 +111,9 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void readBlockInputs(double* to);
   double lastBlockInputs[kBlockInputCount] = {};
   bool lastBlockInputsValid = false;
+  // The sliders that the last applySliders since @init derived its values from.
+  double lastAppliedSliders[linear_vxr::kSliderCount] = {};
+  bool lastAppliedSlidersValid = false;
   // The partitioned form of the block step, for blocks of a power of two (see
   // dsp_partitioned.cpp); chosen by @init from the sizes.
   void choosePartitionedSplit();
@@ -118,6 +122,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
 
   // ---- slider mapping and parameter table ----
   void applySliders();
+  void readSliders(double* to);  // sliders 1 to 31
   void defineParam(double n, double minimum, double maximum, double def, double logFlag,
                    double step);
   double quantiseParam(double n, double v);

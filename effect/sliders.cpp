@@ -43,6 +43,12 @@ void LinearVXR_Program::applySliders() {
   want_split = slider5 >= 0.5 ? 1 : 0;
   updateSoloMute();
   updateBandCurves();
+  readSliders(lastAppliedSliders);
+  lastAppliedSlidersValid = true;
+}
+
+void LinearVXR_Program::readSliders(double* to) {
+  for (int n = 1; n <= linear_vxr::kSliderCount; ++n) to[n - 1] = sliderVariable(n);
 }
 
 void LinearVXR_Program::defineParam(double n, double minimum, double maximum, double def,
