@@ -60,10 +60,22 @@ const double* LinearVXR_Program::blackmanWindow(double taps) {
                                    : memAt(layout::kScratchWindow);
   double* const ready = memAt(layout::kWindowCacheReady + half);
   if (cacheable && *ready == 1) return window;
-  for (int32_t k = 0; k < count; ++k) {
-    const double u = double(k) / (taps - 1);
-    window[k] = 0.42 - 0.5 * std::cos(2 * kPi * u) + 0.08 * std::cos(4 * kPi * u);
+  // An odd count is symmetric about its centre: the first half and the centre, four cosines
+  // of each kind at a time, then the mirror image.
+  const int32_t computed = count % 2 == 1 ? half + 1 : count;
+  for (int32_t k = 0; k < computed; k += 4) {
+    double once[4], twice[4];
+    for (int32_t j = 0; j < 4; ++j) {
+      const double u = double(k + j) / (taps - 1);
+      once[j] = 2 * kPi * u;
+      twice[j] = 4 * kPi * u;
+    }
+    vectorPath->cos(once, once);
+    vectorPath->cos(twice, twice);
+    for (int32_t j = 0; j < 4 && k + j < computed; ++j)
+      window[k + j] = 0.42 - 0.5 * once[j] + 0.08 * twice[j];
   }
+  for (int32_t k = computed; k < count; ++k) window[k] = window[count - 1 - k];
   if (cacheable) *ready = 1;
   return window;
 }
@@ -112,16 +124,21 @@ bool LinearVXR_Program::designGaussianDirectly(double fc, double n) {
     return false;
   const int32_t tapCount = linear_vxr::loopCount(2 * n + 1);
   const int32_t centre = linear_vxr::loopCount(n);
+  const double* const window = blackmanWindow(2 * n + 1);
   double* const t = memAt(kt);
-  // exp(-beta j^2) for j = 0 .. centre, four at a time, mirrored about the centre tap.
+  // What windowAndNormalise does, on one half: the window and the Gaussian are both symmetric
+  // about the centre tap. exp(-beta j^2) four at a time.
   for (int32_t j = 0; j <= centre; j += 4) {
     double exponents[4], values[4];
     for (int32_t k = 0; k < 4; ++k) exponents[k] = -beta * double(j + k) * double(j + k);
     vectorPath->exp(exponents, values);
     for (int32_t k = 0; k < 4 && j + k <= centre; ++k)
-      t[centre + j + k] = t[centre - j - k] = values[k];
+      t[centre + j + k] = t[centre - j - k] = finiteOrZero(window[centre + j + k] * values[k]);
   }
-  windowAndNormalise(t, blackmanWindow(2 * n + 1), tapCount);
+  double sum = 0;
+  for (int32_t k = 0; k < tapCount; ++k) sum += t[k];
+  for (int32_t j = 0; j <= centre; ++j)
+    t[centre + j] = t[centre - j] = finiteOrZero(t[centre + j] / sum);
   return true;
 }
 

@@ -246,5 +246,10 @@ void tenToTheLanes(const double* in, double* out) {
   I::storeQuad(out, I::tenToThe(I::loadQuad(in)));
 }
 
+template <class I>
+void cosLanes(const double* in, double* out) {
+  I::storeQuad(out, I::cos(I::loadQuad(in)));
+}
+
 }  // namespace
 }  // namespace linear_vxr

@@ -1,5 +1,5 @@
-// The frame loop for processors with AVX2 and FMA: a quad in one register, log, exp and
-// powers of ten four lanes at a time (the C library's vector forms, libmvec, within a few ulp),
+// The frame loop for processors with AVX2 and FMA: a quad in one register, log, exp, powers of
+// ten and cosines four lanes at a time (the C library's vector forms, libmvec, within a few ulp),
 // and the whole file built with fused multiply-adds. Nothing here runs unless jsfx::fftCpuHasAvx2() said so.
 
 #include <immintrin.h>
@@ -7,10 +7,11 @@
 #include <cmath>
 
 extern "C" {
-// glibc's four-lane log, exp and exp10 for AVX2 (x86-64 vector function ABI).
+// glibc's four-lane log, exp, exp10 and cos for AVX2 (x86-64 vector function ABI).
 __m256d _ZGVdN4v_log(__m256d);
 __m256d _ZGVdN4v_exp(__m256d);
 __m256d _ZGVdN4v_exp10(__m256d);
+__m256d _ZGVdN4v_cos(__m256d);
 }
 
 namespace linear_vxr {
@@ -83,6 +84,7 @@ struct Isa {
   static Quad log(Quad v) { return _ZGVdN4v_log(v); }
   static Quad exp(Quad v, bool) { return _ZGVdN4v_exp(v); }
   static Quad tenToThe(Quad v) { return _ZGVdN4v_exp10(v); }
+  static Quad cos(Quad v) { return _ZGVdN4v_cos(v); }
 };
 
 }  // namespace
@@ -93,6 +95,6 @@ struct Isa {
 namespace linear_vxr {
 
 const VectorPath kVectorPathAvx2 = {"AVX2/FMA", runFrames<Isa>, logLanes<Isa>, expLanes<Isa>,
-                                    tenToTheLanes<Isa>};
+                                    tenToTheLanes<Isa>, cosLanes<Isa>};
 
 }  // namespace linear_vxr

@@ -81,6 +81,10 @@ struct Isa {
     return quadOf(std::exp(lane<0>(v)), std::exp(lane<1>(v)), std::exp(lane<2>(v)),
                   fourth ? std::exp(lane<3>(v)) : 0.0);
   }
+  static Quad cos(Quad v) {
+    return quadOf(std::cos(lane<0>(v)), std::cos(lane<1>(v)), std::cos(lane<2>(v)),
+                  std::cos(lane<3>(v)));
+  }
   static Quad tenToThe(Quad v) {
     return quadOf(std::pow(10.0, lane<0>(v)), std::pow(10.0, lane<1>(v)),
                   std::pow(10.0, lane<2>(v)), std::pow(10.0, lane<3>(v)));
@@ -95,6 +99,6 @@ struct Isa {
 namespace linear_vxr {
 
 const VectorPath kVectorPathSse2 = {"SSE2", runFrames<Isa>, logLanes<Isa>, expLanes<Isa>,
-                                    tenToTheLanes<Isa>};
+                                    tenToTheLanes<Isa>, cosLanes<Isa>};
 
 }  // namespace linear_vxr

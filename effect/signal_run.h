@@ -61,8 +61,9 @@ struct VectorPath {
   // log and exp of four values at a time (the loop's own).
   void (*log)(const double* in, double* out);
   void (*exp)(const double* in, double* out);
-  // 10 to the power of four values at a time.
+  // 10 to the power of four values at a time, and their cosines.
   void (*tenToThe)(const double* in, double* out);
+  void (*cos)(const double* in, double* out);
 };
 
 extern const VectorPath kVectorPathSse2;

@@ -1,6 +1,6 @@
 // The frame loops of the signal path: both instruction sets give the same signal, the way a
 // stream is cut into runs changes nothing, a biquad state that went non-finite is caught by
-// the end of its run, and the lane log, exp and powers of ten stay within a few ulp.
+// the end of its run, and the lane log, exp, powers of ten and cosines stay within a few ulp.
 
 #include <gtest/gtest.h>
 
@@ -163,9 +163,22 @@ TEST(EffectVectorPath, LaneLogAndExpStayWithinAFewUlp) {
       for (int k = 0; k < 4; ++k)
         worstTen = std::fmax(worstTen, ulpsFrom(out[k], powl(10.0L, (long double)in[k])));
     }
+    // Cosines of the Blackman window: 0 .. 4 pi.
+    double worstCos = 0;
+    for (double x = 0; x < 4 * M_PI; x += 0.000731) {
+      const double in[4] = {x, x * 0.5, 4 * M_PI - x, x + 0.0003};
+      double out[4];
+      loop->cos(in, out);
+      for (int k = 0; k < 4; ++k) {
+        // Near a zero of the cosine, an ulp of the result is far below the input's own ulp.
+        const long double exact = cosl((long double)in[k]);
+        if (std::fabs(double(exact)) > 1e-3) worstCos = std::fmax(worstCos, ulpsFrom(out[k], exact));
+      }
+    }
     EXPECT_LE(worstLog, 4);
     EXPECT_LE(worstExp, 4);
     EXPECT_LE(worstTen, 4);
+    EXPECT_LE(worstCos, 4);
   }
 }
 
