@@ -17,6 +17,7 @@
 #include "effect/local_slots.h"
 #include "effect/memory_layout.h"
 #include "jsfx/builtins/fft.h"
+#include "jsfx/builtins/fft_tables.h"
 
 namespace layout = linear_vxr::layout;
 namespace slot = linear_vxr::slot;
@@ -40,11 +41,54 @@ void LinearVXR_Program::choosePartitionedSplit() {
   userLocals[slot::kPartitioned] = powerOfTwo && fits ? 1 : 0;
   userLocals[slot::kPartitionCount] = powerOfTwo && fits ? partitions : 0;
   userLocals[slot::kRingPosition] = 0;
-  if (userLocals[slot::kPartitioned] != 0) zeroDoubles(memAt(zb), int32_t(partitions) * spectrum);
+  if (userLocals[slot::kPartitioned] == 0) return;
+  // The input ring and both kernels' partitions start as zeros; no partition holds taps yet.
+  for (double region : {zb, h1s, h2s}) zeroDoubles(memAt(region), int32_t(partitions) * spectrum);
+  for (int s : {slot::kLowFirst, slot::kHighFirst}) userLocals[s] = 0;
+  for (int s : {slot::kLowLast, slot::kHighLast}) userLocals[s] = -1;
 }
 
+namespace {
+
+// Partition p's taps, scaled, as the real parts (or, with `imaginary`, the imaginary parts)
+// of its first block of complex values. The rest of the 2 x block values is left alone.
+void placeTaps(double* h, const double* taps, int32_t tapCount, int32_t firstTap, int32_t p,
+               int32_t block, double scale, bool imaginary) {
+  const int32_t start = p * block - firstTap;  // tap index of the partition's first value
+  for (int32_t i = 0; i < block; ++i) {
+    const int32_t k = start + i;
+    h[2 * i + (imaginary ? 1 : 0)] = k >= 0 && k < tapCount ? taps[k] * scale : 0.0;
+  }
+}
+
+// Two real sequences a and b went in as a + i b; their transforms come out of the one
+// transform z by symmetry: A(k) = (Z(k) + conj Z(-k)) / 2, B(k) = (Z(k) - conj Z(-k)) / 2i,
+// bin by bin in the transform's own order (perm: the position of each bin).
+void separateRealPair(double* za, double* b, const int32_t* perm, int32_t points) {
+  for (int32_t k = 0; k <= points / 2; ++k) {
+    const int32_t pk = 2 * perm[k], pm = 2 * perm[(points - k) % points];
+    const double zr = za[pk], zi = za[pk + 1], mr = za[pm], mi = za[pm + 1];
+    const double sr = (zr + mr) * 0.5, si = (zi + mi) * 0.5;
+    const double dr = (zr - mr) * 0.5, di = (zi - mi) * 0.5;
+    za[pk] = sr;
+    za[pk + 1] = di;
+    b[pk] = si;
+    b[pk + 1] = -dr;
+    za[pm] = sr;
+    za[pm + 1] = -di;
+    b[pm] = si;
+    b[pm + 1] = dr;
+  }
+}
+
+}  // namespace
+
+// Partitions first .. last hold the kernel's taps; the others are zero (those that held taps
+// of the last design are cleared again). The taps are real, so two partitions share one
+// transform.
 void LinearVXR_Program::kernelToPartitions(double dest, double n, int firstSlot, int lastSlot) {
   const int32_t block = int32_t(blk);
+  const int32_t points = 2 * block;
   const int32_t spectrum = 4 * block;
   const int32_t partitions = int32_t(userLocals[slot::kPartitionCount]);
   const int32_t firstTap = jsfx::toIntSaturated(half - n);  // element of tap 0
@@ -53,16 +97,23 @@ void LinearVXR_Program::kernelToPartitions(double dest, double n, int firstSlot,
   const int32_t last = std::min((firstTap + tapCount - 1) / block, partitions - 1);
   const double scale = 1 / (2 * blk);  // undoes the unnormalised transform pair
   const double* taps = memAt(kt);
+  const int32_t* perm = jsfx::fftPermuteTable(points);
   double* const base = memAt(dest);
-  for (int32_t p = 0; p < partitions; ++p) {
+  const int32_t oldFirst = int32_t(userLocals[firstSlot]), oldLast = int32_t(userLocals[lastSlot]);
+  for (int32_t p = std::max(oldFirst, 0); p <= oldLast && p < partitions; ++p)
+    if (p < first || p > last) zeroDoubles(base + p * spectrum, spectrum);
+  for (int32_t p = first; p <= last;) {
     double* const h = base + p * spectrum;
-    zeroDoubles(h, spectrum);
-    if (p < first || p > last) continue;
-    for (int32_t i = 0; i < block; ++i) {
-      const int32_t k = p * block + i - firstTap;
-      if (k >= 0 && k < tapCount) h[2 * i] = taps[k] * scale;
-    }
-    jsfx::fftComplex(h, 2 * block, false);
+    const bool pair = p + 1 <= last && perm != nullptr;
+    placeTaps(h, taps, tapCount, firstTap, p, block, scale, false);
+    if (pair)
+      placeTaps(h, taps, tapCount, firstTap, p + 1, block, scale, true);
+    else
+      for (int32_t i = 0; i < block; ++i) h[2 * i + 1] = 0;
+    zeroDoubles(h + points, points);  // the second half of the window: zeros
+    jsfx::fftComplex(h, points, false);
+    if (pair) separateRealPair(h, h + spectrum, perm, points);
+    p += pair ? 2 : 1;
   }
   userLocals[firstSlot] = first;
   userLocals[lastSlot] = last;
