@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
@@ -69,23 +68,6 @@ void LinearVXR_Program::keepOrResetLoudness() {
   ag_glide = 0;
 }
 
-namespace {
-
-// One band's curve values out of a 23-value curve table (layout in memory_layout.h).
-struct BandCurve {
-  double makeup, outputGain, upKnee, downKnee, upSlope, downSlope;
-};
-
-// The gain computer of bandGainFromTable on values read out beforehand.
-double curveGainDb(const BandCurve& c, double level, double maxBoost) {
-  const double below = c.upKnee - level, above = level - c.downKnee;
-  const double lift = (below > 0 ? below : 0.0) * c.upSlope;  // NaN gives 0, as fmax does
-  const double up = lift < maxBoost ? lift : maxBoost;        // and NaN the boost, as fmin
-  return up - (above > 0 ? above : 0.0) * c.downSlope + c.makeup;
-}
-
-}  // namespace
-
 void LinearVXR_Program::checkLoudnessSettings() {
   const double fingerprint = settingsFingerprint();
   if (std::fabs(fingerprint - ag_hash) > 0.01) {
@@ -115,16 +97,15 @@ void LinearVXR_Program::dropLoudnessEstimate() {
 
 // Predicts the output power under the new settings from the history rows: each row's band
 // power scaled by the change of its band's gain from the old curves to the new ones. The
-// powers of ten of all rows are taken four at a time between gathering the gains and summing.
+// gains of all rows and their powers of ten go four lanes at a time (the vector path).
 void LinearVXR_Program::reestimateOutputPower() {
   const double inputRatio = ing / ag_ing;
   const double d = 20 * std::log10(inputRatio);
-  BandCurve oldCurve[3], newCurve[3];
-  for (int b = 0; b < 3; ++b) {
-    // Each read goes through mem[]'s bounds rule: the tables may lie anywhere.
-    for (auto [curve, table] : {std::pair{&oldCurve[b], ag_oldc}, std::pair{&newCurve[b], mk_now}})
-      *curve = {*memAt(table + b),      *memAt(table + 3 + b),  *memAt(table + 11 + b),
-                *memAt(table + 14 + b), *memAt(table + 17 + b), *memAt(table + 20 + b)};
+  // Each read goes through mem[]'s bounds rule: the tables may lie anywhere.
+  double oldTable[layout::kCurveTableLength], newTable[layout::kCurveTableLength];
+  for (int i = 0; i < layout::kCurveTableLength; ++i) {
+    oldTable[i] = *memAt(ag_oldc + i);
+    newTable[i] = *memAt(mk_now + i);
   }
   const double bandGains[3] = {cell(glin), cell(glin + 1), cell(glin + 2)};
   const int32_t rows = std::min(linear_vxr::loopCount(ag_hc), 100);
@@ -137,19 +118,20 @@ void LinearVXR_Program::reestimateOutputPower() {
     for (int32_t i = 0; i < kHistoryRowLength * rows; ++i) copied[i] = cell(ag_hist + i);
   const double* const history = whole ? ram + int32_t(ag_hist) : copied;
 
+  // Per row and band: the old gain's power 10^(go / 10), the change 10^((gn - go) / 10).
   constexpr int kMost = 3 * 100;
-  // Per row and band: the old gain's power 10^(go / 10), the change 10^((Y - go) / 10).
   alignas(32) double oldPower[kMost + 4], change[kMost + 4];
-  int count = 0;
-  for (int32_t k = 0; k < rows; ++k) {
-    const double* const row = history + kHistoryRowLength * k;
-    for (int b = 0; b < 3; ++b, ++count) {
-      const double oldGainDb = curveGainDb(oldCurve[b], row[b], max_boost);
-      const double newGainDb = curveGainDb(newCurve[b], row[b] + d, max_boost);
-      oldPower[count] = oldGainDb / 10;
-      change[count] = (newGainDb - oldGainDb) / 10;
-    }
-  }
+  linear_vxr::GainChanges job;
+  job.history = history;
+  job.rows = rows;
+  linear_vxr::readBandCurves(oldTable, &job.before);
+  linear_vxr::readBandCurves(newTable, &job.after);
+  job.levelShift = d;
+  job.maxBoost = max_boost;
+  job.beforeTenths = oldPower;
+  job.changeTenths = change;
+  vectorPath->gainChanges(job);
+  const int count = 3 * rows;
   for (int i = count; i < count + 4; ++i) oldPower[i] = change[i] = 0;
   for (int i = 0; i < count; i += 4) {
     vectorPath->tenToThe(oldPower + i, oldPower + i);
@@ -157,7 +139,7 @@ void LinearVXR_Program::reestimateOutputPower() {
   }
   double oldOut[3], scale[3];
   for (int b = 0; b < 3; ++b) {
-    oldOut[b] = oldCurve[b].outputGain;
+    oldOut[b] = oldTable[3 + b];
     scale[b] = (bandGains[b] / oldOut[b]) * inputRatio;
   }
   double num = 0, den = 0;

@@ -30,6 +30,29 @@ inline typename I::Quad bandQuad(const double (&v)[4]) {
   return I::loadQuad(v);
 }
 
+// The gain computer of the three bands: upward gain below the upward knee (at most maxBoost),
+// downward reduction above the downward knee, and the makeup.
+template <class I>
+struct CurveQuads {
+  using Q = typename I::Quad;
+  explicit CurveQuads(const BandCurves& c)
+      : makeup(I::loadQuad(c.makeup)),
+        upKnee(I::loadQuad(c.upKnee)),
+        downKnee(I::loadQuad(c.downKnee)),
+        upSlope(I::loadQuad(c.upSlope)),
+        downSlope(I::loadQuad(c.downSlope)) {}
+  Q makeup, upKnee, downKnee, upSlope, downSlope;
+};
+
+template <class I>
+inline typename I::Quad bandGainDb(const CurveQuads<I>& c, typename I::Quad level,
+                                   typename I::Quad maxBoost) {
+  const typename I::Quad zero = I::splat(0);
+  const auto up = I::min(I::mul(I::max(I::sub(c.upKnee, level), zero), c.upSlope), maxBoost);
+  const auto down = I::mul(I::max(I::sub(level, c.downKnee), zero), c.downSlope);
+  return I::add(I::sub(up, down), c.makeup);
+}
+
 // Transposed direct form II on four sections side by side; the new states stay in the group.
 template <class I>
 inline typename I::Quad biquad(BiquadGroup& g, typename I::Quad x) {
@@ -53,11 +76,9 @@ void runFrames(LinearVXR_Program& program, SignalRun& s) {
   const P silenceLevel = I::pairSplat(s.silenceLevel);
   const Q powerSmoothing = I::splat(s.powerSmoothing), half = I::splat(0.5);
   const Q tiny = I::splat(s.tiny), powerToDb = I::splat(s.powerToDb);
-  const Q dbToLog = I::splat(s.dbToLog), maxBoost = I::splat(s.maxBoost), zero = I::splat(0);
-  const Q releaseRate = bandQuad<I>(s.releaseRate), makeup = bandQuad<I>(s.makeup);
-  const Q bandGain = bandQuad<I>(s.bandGain), upKnee = bandQuad<I>(s.upKnee);
-  const Q downKnee = bandQuad<I>(s.downKnee), upSlope = bandQuad<I>(s.upSlope);
-  const Q downSlope = bandQuad<I>(s.downSlope);
+  const Q dbToLog = I::splat(s.dbToLog), maxBoost = I::splat(s.maxBoost);
+  const Q releaseRate = bandQuad<I>(s.releaseRate), bandGain = bandQuad<I>(s.bandGain);
+  const CurveQuads<I> curves(s.curves);
   const Q soloMuteTarget = bandQuad<I>(s.soloMuteTarget);
   const Q soloMuteSmoothing = I::splat(s.soloMuteSmoothing);
   const double mixTarget = s.mixTarget, onTarget = s.onTarget, mixSmoothing = s.mixSmoothing;
@@ -106,9 +127,7 @@ void runFrames(LinearVXR_Program& program, SignalRun& s) {
     level = I::guard(I::max(db, falling));
 
     // The gain computer into the rings, and the gains that meet this frame's audio.
-    const Q up = I::min(I::mul(I::max(I::sub(upKnee, level), zero), upSlope), maxBoost);
-    const Q down = I::mul(I::max(I::sub(level, downKnee), zero), downSlope);
-    const Q gainDb = I::guard(I::add(I::sub(up, down), makeup));
+    const Q gainDb = I::guard(bandGainDb(curves, level, maxBoost));
     lane0[gainWrite] = I::template lane<0>(gainDb);
     lane1[gainWrite] = I::template lane<1>(gainDb);
     lane2[gainWrite] = I::template lane<2>(gainDb);
@@ -249,6 +268,22 @@ void tenToTheLanes(const double* in, double* out) {
 template <class I>
 void cosLanes(const double* in, double* out) {
   I::storeQuad(out, I::cos(I::loadQuad(in)));
+}
+
+template <class I>
+void gainChanges(const GainChanges& job) {
+  const CurveQuads<I> before(job.before), after(job.after);
+  const auto maxBoost = I::splat(job.maxBoost), shift = I::splat(job.levelShift);
+  const auto ten = I::splat(10);
+  for (int32_t k = 0; k < job.rows; ++k) {
+    // Lanes: the row's three levels and, unused, its first power.
+    const auto level = I::loadQuad(job.history + 6 * k);
+    const auto old = bandGainDb(before, level, maxBoost);
+    const auto now = bandGainDb(after, I::add(level, shift), maxBoost);
+    // Each row's fourth lane is overwritten by the next row's first.
+    I::storeQuad(job.beforeTenths + 3 * k, I::div(old, ten));
+    I::storeQuad(job.changeTenths + 3 * k, I::div(I::sub(now, old), ten));
+  }
 }
 
 }  // namespace

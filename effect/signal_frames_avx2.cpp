@@ -52,6 +52,7 @@ struct Isa {
   static Quad add(Quad a, Quad b) { return _mm256_add_pd(a, b); }
   static Quad sub(Quad a, Quad b) { return _mm256_sub_pd(a, b); }
   static Quad mul(Quad a, Quad b) { return _mm256_mul_pd(a, b); }
+  static Quad div(Quad a, Quad b) { return _mm256_div_pd(a, b); }
   static Quad max(Quad a, Quad b) { return _mm256_max_pd(a, b); }
   static Quad min(Quad a, Quad b) { return _mm256_min_pd(a, b); }
   static Quad guard(Quad x) {
@@ -95,6 +96,7 @@ struct Isa {
 namespace linear_vxr {
 
 const VectorPath kVectorPathAvx2 = {"AVX2/FMA", runFrames<Isa>, logLanes<Isa>, expLanes<Isa>,
-                                    tenToTheLanes<Isa>, cosLanes<Isa>};
+                                    tenToTheLanes<Isa>, cosLanes<Isa>,
+                                    gainChanges<Isa>};
 
 }  // namespace linear_vxr

@@ -49,6 +49,7 @@ struct Isa {
   static Quad add(Quad a, Quad b) { return {_mm_add_pd(a.lo, b.lo), _mm_add_pd(a.hi, b.hi)}; }
   static Quad sub(Quad a, Quad b) { return {_mm_sub_pd(a.lo, b.lo), _mm_sub_pd(a.hi, b.hi)}; }
   static Quad mul(Quad a, Quad b) { return {_mm_mul_pd(a.lo, b.lo), _mm_mul_pd(a.hi, b.hi)}; }
+  static Quad div(Quad a, Quad b) { return {_mm_div_pd(a.lo, b.lo), _mm_div_pd(a.hi, b.hi)}; }
   // a > b ? a : b and a < b ? a : b, lane by lane (a NaN in a gives b).
   static Quad max(Quad a, Quad b) { return {_mm_max_pd(a.lo, b.lo), _mm_max_pd(a.hi, b.hi)}; }
   static Quad min(Quad a, Quad b) { return {_mm_min_pd(a.lo, b.lo), _mm_min_pd(a.hi, b.hi)}; }
@@ -99,6 +100,7 @@ struct Isa {
 namespace linear_vxr {
 
 const VectorPath kVectorPathSse2 = {"SSE2", runFrames<Isa>, logLanes<Isa>, expLanes<Isa>,
-                                    tenToTheLanes<Isa>, cosLanes<Isa>};
+                                    tenToTheLanes<Isa>, cosLanes<Isa>,
+                                    gainChanges<Isa>};
 
 }  // namespace linear_vxr

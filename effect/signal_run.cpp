@@ -9,6 +9,7 @@
 
 namespace layout = linear_vxr::layout;
 using linear_vxr::SignalRun;
+using linear_vxr::readBandCurves;
 
 namespace linear_vxr {
 
@@ -36,6 +37,18 @@ void copyBands(double* to, const double* from) {
 }
 
 }  // namespace
+
+namespace linear_vxr {
+
+void readBandCurves(const double* table, BandCurves* curves) {
+  copyBands(curves->makeup, table);
+  copyBands(curves->upKnee, table + 11);
+  copyBands(curves->downKnee, table + 14);
+  copyBands(curves->upSlope, table + 17);
+  copyBands(curves->downSlope, table + 20);
+}
+
+}  // namespace linear_vxr
 
 void LinearVXR_Program::runSamples(const SampleRun& run) {
   if (run.inUsed != 2 || run.inputs != 2 || run.outUsed != 2) {
@@ -107,12 +120,8 @@ void LinearVXR_Program::runSignal(SignalRun& s) {
   s.onTarget = on_t;
   const double* const curves = band + int32_t(layout::kMakeupNowOffset);
   copyBands(s.releaseRate, band + int32_t(layout::kReleaseRateOffset));
-  copyBands(s.makeup, curves);
   copyBands(s.bandGain, curves + 3);
-  copyBands(s.upKnee, curves + 11);
-  copyBands(s.downKnee, curves + 14);
-  copyBands(s.upSlope, curves + 17);
-  copyBands(s.downSlope, curves + 20);
+  readBandCurves(curves, &s.curves);
   const double soloMuteTargets[3] = {smt0, smt1, smt2};
   copyBands(s.soloMuteTarget, soloMuteTargets);
   s.autoGain = linear_vxr::truth(auto_gain);

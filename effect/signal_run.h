@@ -16,6 +16,23 @@ namespace linear_vxr {
 
 struct BiquadGroup;
 
+// A gain computer's curves per band (low, mid, high, an unused fourth lane).
+struct BandCurves {
+  double makeup[4], upKnee[4], downKnee[4], upSlope[4], downSlope[4];
+};
+
+// The loudness re-estimate's gains over the history: for every row k and band b, the gain in
+// dB under the old curves at the row's level, go, and under the new ones at the level shifted
+// by levelShift, gn; out come go / 10 and (gn - go) / 10 at 3k + b (and one value beyond).
+struct GainChanges {
+  const double* history;  // rows of 6: three levels, three powers
+  int32_t rows;
+  BandCurves before, after;
+  double levelShift, maxBoost;
+  double* beforeTenths;
+  double* changeTenths;
+};
+
 struct SignalRun {
   // The chunk: frames of input (plus the offset) in, the output out.
   const double* inL;
@@ -40,8 +57,8 @@ struct SignalRun {
   // unused fourth lane.
   double inGain, outGain, silenceLevel, silenceFrames, powerSmoothing, powerToDb, tiny,
       dbToLog, maxBoost, soloMuteSmoothing, mixSmoothing, mixTarget, onTarget;
-  double releaseRate[4], makeup[4], bandGain[4], upKnee[4], downKnee[4], upSlope[4],
-      downSlope[4], soloMuteTarget[4];
+  double releaseRate[4], bandGain[4], soloMuteTarget[4];
+  BandCurves curves;
   bool autoGain, hold;
   double agSmoothing, agFrameLength, agGlide;
 
@@ -64,6 +81,7 @@ struct VectorPath {
   // 10 to the power of four values at a time, and their cosines.
   void (*tenToThe)(const double* in, double* out);
   void (*cos)(const double* in, double* out);
+  void (*gainChanges)(const GainChanges& job);
 };
 
 extern const VectorPath kVectorPathSse2;
@@ -72,5 +90,9 @@ extern const VectorPath kVectorPathAvx2;
 
 // AVX2/FMA where the processor has it, else SSE2; chosen once per process.
 const VectorPath& chosenVectorPath();
+
+// The curves out of a 23-value curve table laid out like the one from mk_now
+// (memory_layout.h), whose values lie one after another.
+void readBandCurves(const double* table, BandCurves* curves);
 
 }  // namespace linear_vxr
