@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "effect/block_copy.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/local_slots.h"
@@ -50,34 +52,36 @@ void LinearVXR_Program::choosePartitionedSplit() {
 
 namespace {
 
-// Partition p's taps, scaled, as the real parts (or, with `imaginary`, the imaginary parts)
-// of its first block of complex values. The rest of the 2 x block values is left alone.
+// The first block of complex values of a partition's transform input: partition p's taps,
+// scaled, as the real parts, and partition q's (or zeros, for q < 0) as the imaginary parts.
 void placeTaps(double* h, const double* taps, int32_t tapCount, int32_t firstTap, int32_t p,
-               int32_t block, double scale, bool imaginary) {
-  const int32_t start = p * block - firstTap;  // tap index of the partition's first value
-  for (int32_t i = 0; i < block; ++i) {
-    const int32_t k = start + i;
-    h[2 * i + (imaginary ? 1 : 0)] = k >= 0 && k < tapCount ? taps[k] * scale : 0.0;
-  }
+               int32_t q, int32_t block, double scale) {
+  const __m128d factor = _mm_set1_pd(scale);
+  const auto tapAt = [&](int32_t partition, int32_t i) {
+    const int32_t k = partition * block + i - firstTap;
+    return partition >= 0 && k >= 0 && k < tapCount ? taps[k] : 0.0;
+  };
+  for (int32_t i = 0; i < block; ++i)
+    _mm_storeu_pd(h + 2 * i, _mm_mul_pd(_mm_set_pd(tapAt(q, i), tapAt(p, i)), factor));
 }
 
 // Two real sequences a and b went in as a + i b; their transforms come out of the one
 // transform z by symmetry: A(k) = (Z(k) + conj Z(-k)) / 2, B(k) = (Z(k) - conj Z(-k)) / 2i,
 // bin by bin in the transform's own order (perm: the position of each bin).
 void separateRealPair(double* za, double* b, const int32_t* perm, int32_t points) {
+  const __m128d half = _mm_set1_pd(0.5);
+  const __m128d flipImaginary = _mm_set_pd(-0.0, 0.0);
   for (int32_t k = 0; k <= points / 2; ++k) {
-    const int32_t pk = 2 * perm[k], pm = 2 * perm[(points - k) % points];
-    const double zr = za[pk], zi = za[pk + 1], mr = za[pm], mi = za[pm + 1];
-    const double sr = (zr + mr) * 0.5, si = (zi + mi) * 0.5;
-    const double dr = (zr - mr) * 0.5, di = (zi - mi) * 0.5;
-    za[pk] = sr;
-    za[pk + 1] = di;
-    b[pk] = si;
-    b[pk + 1] = -dr;
-    za[pm] = sr;
-    za[pm + 1] = -di;
-    b[pm] = si;
-    b[pm + 1] = dr;
+    const int32_t pk = 2 * perm[k], pm = 2 * perm[k == 0 ? 0 : points - k];
+    const __m128d z = _mm_loadu_pd(za + pk), m = _mm_loadu_pd(za + pm);
+    const __m128d sum = _mm_mul_pd(_mm_add_pd(z, m), half);         // (sr, si)
+    const __m128d difference = _mm_mul_pd(_mm_sub_pd(z, m), half);  // (dr, di)
+    const __m128d ak = _mm_shuffle_pd(sum, difference, 2);          // (sr, di)
+    const __m128d bm = _mm_shuffle_pd(sum, difference, 1);          // (si, dr)
+    _mm_storeu_pd(za + pk, ak);
+    _mm_storeu_pd(za + pm, _mm_xor_pd(ak, flipImaginary));  // (sr, -di)
+    _mm_storeu_pd(b + pk, _mm_xor_pd(bm, flipImaginary));   // (si, -dr)
+    _mm_storeu_pd(b + pm, bm);
   }
 }
 
@@ -105,11 +109,7 @@ void LinearVXR_Program::kernelToPartitions(double dest, double n, int firstSlot,
   for (int32_t p = first; p <= last;) {
     double* const h = base + p * spectrum;
     const bool pair = p + 1 <= last && perm != nullptr;
-    placeTaps(h, taps, tapCount, firstTap, p, block, scale, false);
-    if (pair)
-      placeTaps(h, taps, tapCount, firstTap, p + 1, block, scale, true);
-    else
-      for (int32_t i = 0; i < block; ++i) h[2 * i + 1] = 0;
+    placeTaps(h, taps, tapCount, firstTap, p, pair ? p + 1 : -1, block, scale);
     zeroDoubles(h + points, points);  // the second half of the window: zeros
     jsfx::fftComplex(h, points, false);
     if (pair) separateRealPair(h, h + spectrum, perm, points);
