@@ -122,23 +122,7 @@ bool LinearVXR_Program::designGaussianDirectly(double fc, double n) {
   const double beta = (kPi * fc / srate) * (kPi * fc / srate) / kLn2;
   if (!(n >= 0 && halfRate * halfRate * kLn2 >= 745 && beta * (m - n) * (m - n) >= 745))
     return false;
-  const int32_t tapCount = linear_vxr::loopCount(2 * n + 1);
-  const int32_t centre = linear_vxr::loopCount(n);
-  const double* const window = blackmanWindow(2 * n + 1);
-  double* const t = memAt(kt);
-  // What windowAndNormalise does, on one half: the window and the Gaussian are both symmetric
-  // about the centre tap. exp(-beta j^2) four at a time.
-  for (int32_t j = 0; j <= centre; j += 4) {
-    double exponents[4], values[4];
-    for (int32_t k = 0; k < 4; ++k) exponents[k] = -beta * double(j + k) * double(j + k);
-    vectorPath->exp(exponents, values);
-    for (int32_t k = 0; k < 4 && j + k <= centre; ++k)
-      t[centre + j + k] = t[centre - j - k] = finiteOrZero(window[centre + j + k] * values[k]);
-  }
-  double sum = 0;
-  for (int32_t k = 0; k < tapCount; ++k) sum += t[k];
-  for (int32_t j = 0; j <= centre; ++j)
-    t[centre + j] = t[centre - j] = finiteOrZero(t[centre + j] / sum);
+  vectorPath->gaussianTaps(beta, linear_vxr::loopCount(n), blackmanWindow(2 * n + 1), memAt(kt));
   return true;
 }
 

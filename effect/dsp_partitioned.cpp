@@ -56,13 +56,15 @@ namespace {
 // scaled, as the real parts, and partition q's (or zeros, for q < 0) as the imaginary parts.
 void placeTaps(double* h, const double* taps, int32_t tapCount, int32_t firstTap, int32_t p,
                int32_t q, int32_t block, double scale) {
-  const __m128d factor = _mm_set1_pd(scale);
-  const auto tapAt = [&](int32_t partition, int32_t i) {
-    const int32_t k = partition * block + i - firstTap;
-    return partition >= 0 && k >= 0 && k < tapCount ? taps[k] : 0.0;
-  };
-  for (int32_t i = 0; i < block; ++i)
-    _mm_storeu_pd(h + 2 * i, _mm_mul_pd(_mm_set_pd(tapAt(q, i), tapAt(p, i)), factor));
+  zeroDoubles(h, 2 * block);
+  for (int32_t part = 0; part < 2; ++part) {
+    const int32_t partition = part == 0 ? p : q;
+    if (partition < 0) continue;
+    // Values i of the partition hold tap partition * block + i - firstTap where it exists.
+    const int32_t start = partition * block - firstTap;
+    const int32_t from = std::max(0, -start), to = std::min(block, tapCount - start);
+    for (int32_t i = from; i < to; ++i) h[2 * i + part] = taps[start + i] * scale;
+  }
 }
 
 // Two real sequences a and b went in as a + i b; their transforms come out of the one

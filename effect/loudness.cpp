@@ -96,8 +96,8 @@ void LinearVXR_Program::dropLoudnessEstimate() {
 }
 
 // Predicts the output power under the new settings from the history rows: each row's band
-// power scaled by the change of its band's gain from the old curves to the new ones. The
-// gains of all rows and their powers of ten go four lanes at a time (the vector path).
+// power scaled by the change of its band's gain from the old curves to the new ones (the sums
+// on the vector path, LoudnessPrediction).
 void LinearVXR_Program::reestimateOutputPower() {
   const double inputRatio = ing / ag_ing;
   const double d = 20 * std::log10(inputRatio);
@@ -118,42 +118,21 @@ void LinearVXR_Program::reestimateOutputPower() {
     for (int32_t i = 0; i < kHistoryRowLength * rows; ++i) copied[i] = cell(ag_hist + i);
   const double* const history = whole ? ram + int32_t(ag_hist) : copied;
 
-  // Per row and band: the old gain's power 10^(go / 10), the change 10^((gn - go) / 10).
-  constexpr int kMost = 3 * 100;
-  alignas(32) double oldPower[kMost + 4], change[kMost + 4];
-  linear_vxr::GainChanges job;
+  linear_vxr::LoudnessPrediction job;
   job.history = history;
   job.rows = rows;
   linear_vxr::readBandCurves(oldTable, &job.before);
   linear_vxr::readBandCurves(newTable, &job.after);
   job.levelShift = d;
   job.maxBoost = max_boost;
-  job.beforeTenths = oldPower;
-  job.changeTenths = change;
-  vectorPath->gainChanges(job);
-  const int count = 3 * rows;
-  for (int i = count; i < count + 4; ++i) oldPower[i] = change[i] = 0;
-  for (int i = 0; i < count; i += 4) {
-    vectorPath->tenToThe(oldPower + i, oldPower + i);
-    vectorPath->tenToThe(change + i, change + i);
-  }
-  double oldOut[3], scale[3];
   for (int b = 0; b < 3; ++b) {
-    oldOut[b] = oldTable[3 + b];
-    scale[b] = (bandGains[b] / oldOut[b]) * inputRatio;
+    job.weight[b] = b == 2 ? 2.5 : 1;
+    job.oldGain[b] = oldTable[3 + b];
+    job.scale[b] = (bandGains[b] / job.oldGain[b]) * inputRatio;
   }
-  double num = 0, den = 0;
-  for (int32_t k = 0, i = 0; k < rows; ++k) {
-    const double* const row = history + kHistoryRowLength * k;
-    for (int b = 0; b < 3; ++b, ++i) {
-      const double weight = b == 2 ? 2.5 : 1;
-      const double share = weight * row[3 + b] * oldPower[i] * oldOut[b] * oldOut[b];
-      num = finiteOrZero(num + change[i] * share * scale[b] * scale[b]);
-      den = finiteOrZero(den + share);
-    }
-  }
-  ag_num = num;
-  ag_den = den;
+  vectorPath->predictLoudness(job);
+  ag_num = job.num;
+  ag_den = job.den;
   if (ag_den > 0) {
     const double predicted = std::fabs(db10 * std::log(ag_num / ag_den));
     ag_np = std::fmax(10, std::fmin(std::floor(2 / std::fmax(0.01, predicted) * ag_np), ag_np));

@@ -270,20 +270,64 @@ void cosLanes(const double* in, double* out) {
   I::storeQuad(out, I::cos(I::loadQuad(in)));
 }
 
+// Taps centre + j = the window there times exp(-beta j^2) for j = 0 .. centre, through the
+// store guard, mirrored about the centre and divided by their sum (taken tap after tap).
 template <class I>
-void gainChanges(const GainChanges& job) {
-  const CurveQuads<I> before(job.before), after(job.after);
-  const auto maxBoost = I::splat(job.maxBoost), shift = I::splat(job.levelShift);
-  const auto ten = I::splat(10);
-  for (int32_t k = 0; k < job.rows; ++k) {
-    // Lanes: the row's three levels and, unused, its first power.
-    const auto level = I::loadQuad(job.history + 6 * k);
-    const auto old = bandGainDb(before, level, maxBoost);
-    const auto now = bandGainDb(after, I::add(level, shift), maxBoost);
-    // Each row's fourth lane is overwritten by the next row's first.
-    I::storeQuad(job.beforeTenths + 3 * k, I::div(old, ten));
-    I::storeQuad(job.changeTenths + 3 * k, I::div(I::sub(now, old), ten));
+void gaussianTaps(double beta, int32_t centre, const double* window, double* taps) {
+  using Q = typename I::Quad;
+  const int32_t count = 2 * centre + 1;
+  const Q minusBeta = I::splat(-beta), four = I::splat(4);
+  // Whole quads: up to three values beyond the last tap are written, and cleared below.
+  Q j = I::quadOf(0, 1, 2, 3);
+  for (int32_t k = 0; k <= centre; k += 4, j = I::add(j, four)) {
+    const Q g = I::exp(I::mul(I::mul(minusBeta, j), j), true);
+    I::storeQuad(taps + centre + k, I::guard(I::mul(I::loadQuad(window + centre + k), g)));
   }
+  for (int32_t k = 1; k <= centre; ++k) taps[centre - k] = taps[centre + k];
+  double sum = 0;
+  for (int32_t k = 0; k < count; ++k) sum += taps[k];
+  const Q total = I::splat(sum);
+  for (int32_t k = 0; k < count; k += 4)
+    I::storeQuad(taps + k, I::guard(I::div(I::loadQuad(taps + k), total)));
+  for (int32_t k = count; k < count + 3; ++k) taps[k] = 0;
+}
+
+template <class I>
+void predictLoudness(LoudnessPrediction& job) {
+  using Q = typename I::Quad;
+  using P = typename I::Pair;
+  constexpr int kRows = 100;
+  // Per row and band: go / 10, then 10^(go / 10); (gn - go) / 10, then its power of ten.
+  alignas(32) double oldPower[3 * kRows + 4], change[3 * kRows + 4];
+  const int32_t rows = job.rows < kRows ? job.rows : kRows;
+  const CurveQuads<I> before(job.before), after(job.after);
+  const Q maxBoost = I::splat(job.maxBoost), shift = I::splat(job.levelShift), ten = I::splat(10);
+  for (int32_t k = 0; k < rows; ++k) {
+    // Lanes: the row's three levels and, unused, its first power; each row's fourth lane is
+    // overwritten by the next row's first.
+    const Q level = I::loadQuad(job.history + 6 * k);
+    const Q old = bandGainDb(before, level, maxBoost);
+    const Q now = bandGainDb(after, I::add(level, shift), maxBoost);
+    I::storeQuad(oldPower + 3 * k, I::div(old, ten));
+    I::storeQuad(change + 3 * k, I::div(I::sub(now, old), ten));
+  }
+  const int32_t count = 3 * rows;
+  for (int32_t i = count; i < count + 4; ++i) oldPower[i] = change[i] = 0;
+  for (int32_t i = 0; i < count; i += 4) {
+    I::storeQuad(oldPower + i, I::tenToThe(I::loadQuad(oldPower + i)));
+    I::storeQuad(change + i, I::tenToThe(I::loadQuad(change + i)));
+  }
+  P sums = I::pairOf(0, 0);  // num, den
+  for (int32_t k = 0, i = 0; k < rows; ++k) {
+    const double* const row = job.history + 6 * k;
+    for (int b = 0; b < 3; ++b, ++i) {
+      const double share = job.weight[b] * row[3 + b] * oldPower[i] * job.oldGain[b] * job.oldGain[b];
+      const double term = change[i] * share * job.scale[b] * job.scale[b];
+      sums = I::guardPair(I::add(sums, I::pairOf(term, share)));
+    }
+  }
+  job.num = I::low(sums);
+  job.den = I::high(sums);
 }
 
 }  // namespace

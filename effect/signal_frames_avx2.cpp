@@ -97,6 +97,6 @@ namespace linear_vxr {
 
 const VectorPath kVectorPathAvx2 = {"AVX2/FMA", runFrames<Isa>, logLanes<Isa>, expLanes<Isa>,
                                     tenToTheLanes<Isa>, cosLanes<Isa>,
-                                    gainChanges<Isa>};
+                                    predictLoudness<Isa>, gaussianTaps<Isa>};
 
 }  // namespace linear_vxr

@@ -101,6 +101,6 @@ namespace linear_vxr {
 
 const VectorPath kVectorPathSse2 = {"SSE2", runFrames<Isa>, logLanes<Isa>, expLanes<Isa>,
                                     tenToTheLanes<Isa>, cosLanes<Isa>,
-                                    gainChanges<Isa>};
+                                    predictLoudness<Isa>, gaussianTaps<Isa>};
 
 }  // namespace linear_vxr

@@ -21,16 +21,19 @@ struct BandCurves {
   double makeup[4], upKnee[4], downKnee[4], upSlope[4], downSlope[4];
 };
 
-// The loudness re-estimate's gains over the history: for every row k and band b, the gain in
-// dB under the old curves at the row's level, go, and under the new ones at the level shifted
-// by levelShift, gn; out come go / 10 and (gn - go) / 10 at 3k + b (and one value beyond).
-struct GainChanges {
+// The loudness re-estimate over the history: for every row k and band b, with go the gain in
+// dB under the old curves at the row's level and gn the one under the new curves at the level
+// shifted by levelShift, the row's share of the old output power
+//   share = weight[b] x power x 10^(go / 10) x oldGain[b]^2
+// and the sums den of the shares and num of 10^((gn - go) / 10) x share x scale[b]^2, each
+// sum through the store guard after every term, rows in order and bands in order.
+struct LoudnessPrediction {
   const double* history;  // rows of 6: three levels, three powers
-  int32_t rows;
+  int32_t rows;           // at most 100
   BandCurves before, after;
   double levelShift, maxBoost;
-  double* beforeTenths;
-  double* changeTenths;
+  double weight[3], oldGain[3], scale[3];
+  double num, den;  // out
 };
 
 struct SignalRun {
@@ -81,7 +84,10 @@ struct VectorPath {
   // 10 to the power of four values at a time, and their cosines.
   void (*tenToThe)(const double* in, double* out);
   void (*cos)(const double* in, double* out);
-  void (*gainChanges)(const GainChanges& job);
+  void (*predictLoudness)(LoudnessPrediction& job);
+  // The windowed Gaussian kernel of the low split, normalised (2 centre + 1 taps; the three
+  // values after them are left at 0, and up to three values past the window are read).
+  void (*gaussianTaps)(double beta, int32_t centre, const double* window, double* taps);
 };
 
 extern const VectorPath kVectorPathSse2;
