@@ -20,6 +20,10 @@ namespace {
 constexpr double kLn2 = 0.6931471805599453;
 constexpr double kPi = 3.141592653589793;
 
+// A low- or high-pass section at the Nyquist frequency passes nothing, so a detector band
+// would see silence; at low rates, where a split can reach it, the section sits a little below.
+double belowNyquist(double f, double srate) { return std::fmin(f, 0.45 * srate); }
+
 }  // namespace
 
 // ---- linear-phase kernels ----
@@ -185,7 +189,7 @@ struct SectionTerms {
 };
 
 SectionTerms sectionTerms(double f, double q, double srate) {
-  const double w0 = 2 * kPi * f / srate;
+  const double w0 = 2 * kPi * belowNyquist(f, srate) / srate;
   const double alpha = std::sin(w0) / (2 * q);
   return {std::cos(w0), alpha, 1 + alpha};
 }
@@ -311,8 +315,8 @@ void LinearVXR_Program::updateGainDelays() {
 // The kernels and the detector sections follow slider 5, 22 and 23. Only a kernel or a set of
 // sections whose inputs changed is designed again; the result is the same as designing all.
 void LinearVXR_Program::redesignSplitIfChanged() {
-  const double wantLow = clampTo(slider22, 60, 130);
-  const double wantHigh = clampTo(slider23, 1600, 4000);
+  const double wantLow = clampTo(jsfx::loadShared(slider22), 60, 130);
+  const double wantHigh = clampTo(jsfx::loadShared(slider23), 1600, 4000);
   const bool kindChanged = !linear_vxr::nearlyEqual(want_split, split_mode);
   if (!kindChanged && linear_vxr::nearlyEqual(f_low, wantLow) &&
       linear_vxr::nearlyEqual(f_high, wantHigh))

@@ -184,7 +184,9 @@ void runFrames(LinearVXR_Program& program, SignalRun& s) {
       if (std::fabs(agFrames) >= 1e-5) {
         agApplied = I::guardOne(agApplied + (agTarget - agApplied) * s.agSmoothing);
       } else if (!s.hold) {
-        const double estimate = I::template lane<3>(exponentials);
+        // The frame just completed may have dropped the estimate: then it is worked out here.
+        const double estimate = guess ? I::template lane<3>(exponentials)
+                                      : std::exp(-(ring0 + ring1 + ring2) / 3 * s.dbToLog);
         agApplied = I::guardOne(std::fabs(s.agGlide) >= 1e-5
                                     ? agApplied + (estimate - agApplied) * s.agGlide
                                     : estimate);

@@ -5,6 +5,7 @@
 
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
+#include "effect/signal_sizes.h"
 #include "jsfx/builtins/fft_kernels.h"
 
 namespace layout = linear_vxr::layout;
@@ -22,8 +23,6 @@ const VectorPath& chosenVectorPath() {
 }  // namespace linear_vxr
 
 namespace {
-
-constexpr double kMaxFftSize = 32768;  // the largest transform; 2 x 32768 fills a region
 
 // A position variable as an index below `length`; anything else starts again at 0.
 int32_t positionIn(double value, int32_t length) {
@@ -82,8 +81,7 @@ void LinearVXR_Program::runSignal(SignalRun& s) {
   if (s.frames <= 0) return;
   // Sizes that do not fit the memory layout come only from sample rates the design does
   // not cover; the effect then stays silent rather than write outside its regions.
-  if (!(nfft <= kMaxFftSize && blk >= 1 && blk < nfft && dlen >= 1 &&
-        dlen <= layout::kGainLaneLength)) {
+  if (!(linear_vxr::sizesFitLayout(nfft, blk, dlen) && dlen >= 1)) {
     for (int32_t i = 0; i < s.frames; ++i) s.outL[i] = s.outR[i] = 0;
     spl0 = spl1 = 0;
     return;
@@ -128,7 +126,6 @@ void LinearVXR_Program::runSignal(SignalRun& s) {
   s.hold = linear_vxr::truth(ag_hold);
   s.agSmoothing = ag_smooth;
   s.agFrameLength = ag_frame;
-  s.agGlide = ag_glide;
 
   s.silentRun = sil_cnt;
   s.releasing = rel_on;
@@ -173,6 +170,7 @@ void LinearVXR_Program::loadLoudness(SignalRun& s) {
   s.agApplied = ag_c;
   s.agFrames = ag_n;
   s.agTarget = ag_t;
+  s.agGlide = ag_glide;
 }
 
 void LinearVXR_Program::storeLoudness(const SignalRun& s) {

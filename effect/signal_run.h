@@ -63,11 +63,11 @@ struct SignalRun {
   double releaseRate[4], bandGain[4], soloMuteTarget[4];
   BandCurves curves;
   bool autoGain, hold;
-  double agSmoothing, agFrameLength, agGlide;
+  double agSmoothing, agFrameLength;
 
   // Running values, carried from frame to frame.
   double silentRun, releasing, power[4], level[4], soloMute[4], mix, on;
-  double agIn, agOut, agCount, agPower[4], agLevel[4], agApplied, agFrames, agTarget;
+  double agIn, agOut, agCount, agPower[4], agLevel[4], agApplied, agFrames, agTarget, agGlide;
   double lastL, lastR;
 };
 
