@@ -7,6 +7,7 @@
 #include "effect/memory_layout.h"
 #include "effect/signal_sizes.h"
 #include "jsfx/builtins/fft_kernels.h"
+#include "jsfx/shared_value.h"
 
 namespace layout = linear_vxr::layout;
 using linear_vxr::SignalRun;
@@ -139,25 +140,26 @@ void LinearVXR_Program::runSignal(SignalRun& s) {
 
   vectorPath->runFrames(*this, s);
 
-  pos = s.pos;
-  xw = s.dryWrite;
-  gw = s.gainWrite;
-  sil_cnt = s.silentRun;
-  rel_on = s.releasing;
-  s0 = s.power[0];
-  s1 = s.power[1];
-  s2 = s.power[2];
-  e0 = s.level[0];
-  e1 = s.level[1];
-  e2 = s.level[2];
-  sm0 = s.soloMute[0];
-  sm1 = s.soloMute[1];
-  sm2 = s.soloMute[2];
-  mix_g = s.mix;
-  on_g = s.on;
+  // The interface reads levels and gains meanwhile: every value goes back whole.
+  jsfx::storeShared(pos, s.pos);
+  jsfx::storeShared(xw, s.dryWrite);
+  jsfx::storeShared(gw, s.gainWrite);
+  jsfx::storeShared(sil_cnt, s.silentRun);
+  jsfx::storeShared(rel_on, s.releasing);
+  jsfx::storeShared(s0, s.power[0]);
+  jsfx::storeShared(s1, s.power[1]);
+  jsfx::storeShared(s2, s.power[2]);
+  jsfx::storeShared(e0, s.level[0]);
+  jsfx::storeShared(e1, s.level[1]);
+  jsfx::storeShared(e2, s.level[2]);
+  jsfx::storeShared(sm0, s.soloMute[0]);
+  jsfx::storeShared(sm1, s.soloMute[1]);
+  jsfx::storeShared(sm2, s.soloMute[2]);
+  jsfx::storeShared(mix_g, s.mix);
+  jsfx::storeShared(on_g, s.on);
   storeLoudness(s);
-  spl0 = s.lastL;
-  spl1 = s.lastR;
+  jsfx::storeShared(spl0, s.lastL);
+  jsfx::storeShared(spl1, s.lastR);
 }
 
 void LinearVXR_Program::loadLoudness(SignalRun& s) {
@@ -174,16 +176,16 @@ void LinearVXR_Program::loadLoudness(SignalRun& s) {
 }
 
 void LinearVXR_Program::storeLoudness(const SignalRun& s) {
-  ag_fi = s.agIn;
-  ag_fo = s.agOut;
-  ag_cnt = s.agCount;
-  ag_s0 = s.agPower[0];
-  ag_s1 = s.agPower[1];
-  ag_s2 = s.agPower[2];
-  ag_e0 = s.agLevel[0];
-  ag_e1 = s.agLevel[1];
-  ag_e2 = s.agLevel[2];
-  ag_c = s.agApplied;
+  jsfx::storeShared(ag_fi, s.agIn);
+  jsfx::storeShared(ag_fo, s.agOut);
+  jsfx::storeShared(ag_cnt, s.agCount);
+  jsfx::storeShared(ag_s0, s.agPower[0]);
+  jsfx::storeShared(ag_s1, s.agPower[1]);
+  jsfx::storeShared(ag_s2, s.agPower[2]);
+  jsfx::storeShared(ag_e0, s.agLevel[0]);
+  jsfx::storeShared(ag_e1, s.agLevel[1]);
+  jsfx::storeShared(ag_e2, s.agLevel[2]);
+  jsfx::storeShared(ag_c, s.agApplied);
 }
 
 void LinearVXR_Program::completeLoudnessFrame(SignalRun& s) {
