@@ -100,6 +100,14 @@ void runFrames(LinearVXR_Program& program, SignalRun& s) {
   double agCount = s.agCount, agApplied = s.agApplied, agFrames = s.agFrames;
   double agTarget = s.agTarget;
   P out = I::pairOf(s.lastL, s.lastR);
+  const auto saveLoudness = [&] {
+    s.agIn = I::low(agInOut);
+    s.agOut = I::high(agInOut);
+    s.agCount = agCount;
+    I::storeQuad(s.agPower, agPower);
+    I::storeQuad(s.agLevel, agLevel);
+    s.agApplied = agApplied;
+  };
 
   for (int32_t i = 0; i < s.frames; ++i) {
     // Silence: a frame is loud when some channel reaches the silence level.
@@ -166,12 +174,7 @@ void runFrames(LinearVXR_Program& program, SignalRun& s) {
       agPower = I::guard(I::add(agPower, power));
       agLevel = I::guard(I::add(agLevel, I::mul(power, level)));
       if (agCount >= s.agFrameLength) {
-        s.agIn = I::low(agInOut);
-        s.agOut = I::high(agInOut);
-        s.agCount = agCount;
-        I::storeQuad(s.agPower, agPower);
-        I::storeQuad(s.agLevel, agLevel);
-        s.agApplied = agApplied;
+        saveLoudness();
         program.completeLoudnessFrame(s);
         agInOut = I::pairOf(s.agIn, s.agOut);
         agCount = s.agCount;
@@ -242,12 +245,7 @@ void runFrames(LinearVXR_Program& program, SignalRun& s) {
   I::storeQuad(s.power, power);
   I::storeQuad(s.level, level);
   I::storeQuad(s.soloMute, soloMute);
-  s.agIn = I::low(agInOut);
-  s.agOut = I::high(agInOut);
-  s.agCount = agCount;
-  I::storeQuad(s.agPower, agPower);
-  I::storeQuad(s.agLevel, agLevel);
-  s.agApplied = agApplied;
+  saveLoudness();
   s.lastL = I::low(out);
   s.lastR = I::high(out);
 }

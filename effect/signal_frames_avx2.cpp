@@ -1,10 +1,13 @@
 // The frame loop for processors with AVX2 and FMA: a quad in one register, log, exp, powers of
 // ten and cosines four lanes at a time (the C library's vector forms, libmvec, within a few ulp),
-// and the whole file built with fused multiply-adds. Nothing here runs unless jsfx::fftCpuHasAvx2() said so.
+// and the whole file built with fused multiply-adds. Nothing here runs unless
+// jsfx::fftCpuHasAvx2() said so.
 
 #include <immintrin.h>
 
 #include <cmath>
+
+#include "effect/signal_pairs.h"
 
 extern "C" {
 // glibc's four-lane log, exp, exp10 and cos for AVX2 (x86-64 vector function ABI).
@@ -17,32 +20,9 @@ __m256d _ZGVdN4v_cos(__m256d);
 namespace linear_vxr {
 namespace {
 
-struct Isa {
-  using Pair = __m128d;
+struct Isa : PairLanes {
+  using PairLanes::add, PairLanes::sub, PairLanes::mul, PairLanes::div;
   using Quad = __m256d;
-
-  static constexpr double kSmallest = 4.450147717014403e-308;  // 2^-1021
-  static constexpr double kLargest = 1.7976931348623157e308;
-
-  // ---- pairs ----
-  static Pair pairOf(double a, double b) { return _mm_set_pd(b, a); }
-  static Pair pairSplat(double x) { return _mm_set1_pd(x); }
-  static Pair loadPair(const double* p) { return _mm_loadu_pd(p); }
-  static void storePair(double* p, Pair v) { _mm_storeu_pd(p, v); }
-  static double low(Pair v) { return _mm_cvtsd_f64(v); }
-  static double high(Pair v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
-  static Pair add(Pair a, Pair b) { return _mm_add_pd(a, b); }
-  static Pair sub(Pair a, Pair b) { return _mm_sub_pd(a, b); }
-  static Pair mul(Pair a, Pair b) { return _mm_mul_pd(a, b); }
-  static Pair div(Pair a, Pair b) { return _mm_div_pd(a, b); }
-  static Pair magnitude(Pair v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
-  static bool anyAtLeast(Pair v, Pair limit) { return _mm_movemask_pd(_mm_cmpge_pd(v, limit)) != 0; }
-  static Pair guardPair(Pair x) {
-    const __m128d m = magnitude(x);
-    return _mm_and_pd(x, _mm_and_pd(_mm_cmpge_pd(m, _mm_set1_pd(kSmallest)),
-                                    _mm_cmple_pd(m, _mm_set1_pd(kLargest))));
-  }
-  static double guardOne(double x) { return low(guardPair(_mm_set_sd(x))); }
 
   // ---- quads ----
   static Quad loadQuad(const double* p) { return _mm256_loadu_pd(p); }

@@ -137,6 +137,8 @@ void LinearVXR_Program::runSignal(SignalRun& s) {
   s.mix = mix_g;
   s.on = on_g;
   loadLoudness(s);
+  s.lastL = spl0;
+  s.lastR = spl1;
 
   vectorPath->runFrames(*this, s);
 
