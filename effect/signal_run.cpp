@@ -81,8 +81,9 @@ void LinearVXR_Program::sectionSample() {
 void LinearVXR_Program::runSignal(SignalRun& s) {
   if (s.frames <= 0) return;
   // Sizes that do not fit the memory layout come only from sample rates the design does
-  // not cover; the effect then stays silent rather than write outside its regions.
-  if (!(linear_vxr::sizesFitLayout(nfft, blk, dlen) && dlen >= 1)) {
+  // not cover; the effect then stays silent rather than write outside its regions. The
+  // window's newest block sits where @init put it, or nowhere.
+  if (!(linear_vxr::sizesFitLayout(nfft, blk, dlen) && dlen >= 1 && yofs == 2 * (nfft - blk))) {
     for (int32_t i = 0; i < s.frames; ++i) s.outL[i] = s.outR[i] = 0;
     spl0 = spl1 = 0;
     return;
