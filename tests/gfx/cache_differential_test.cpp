@@ -63,8 +63,9 @@ void cachedPanel(ScenePlayer& g, double red, double dx, const std::string& label
   endPanel(g);
 }
 
-// The rectangle the spec'd pen-based bound of the last text call gives (x0, y0 the pen before,
-// th the text height): the region is made exactly that big, so any ink past it shows.
+// The rectangle a bound from the pen's travel alone gives for the last text call (x0, y0 the
+// pen before, th the text height): the region is made exactly that big, so any ink past it
+// shows.
 std::vector<double> penBound(ScenePlayer& g, double x0, double y0, double th) {
   const CacheRect r = callBounds(std::min(x0, g.gfx_x), std::min(y0, g.gfx_y), std::max(x0, g.gfx_x),
                                  std::max(y0, g.gfx_y) + th, 4);
