@@ -172,7 +172,7 @@ std::shared_ptr<AudioFile> loadWavFile(const std::string& path) {
   return parseWavFile(bytes.get(), size);
 }
 
-bool AudioFile::resample(int32_t newRate) {
+bool AudioFile::resampled(int32_t newRate, std::vector<double>* result) const {
   if (newRate < 1 || newRate == sampleRate || samples.empty() || channels < 1 || sampleRate < 1)
     return false;
   const size_t count = size_t(channels);
@@ -207,9 +207,20 @@ bool AudioFile::resample(int32_t newRate) {
     if (weightSum != 0.0)
       for (size_t c = 0; c < count; ++c) frame[c] /= weightSum;
   }
-  samples.swap(out);
+  result->swap(out);
+  return true;
+}
+
+void AudioFile::adopt(std::vector<double>* converted, int32_t newRate) {
+  samples.swap(*converted);
   sampleRate = newRate;
   position = 0;
+}
+
+bool AudioFile::resample(int32_t newRate) {
+  std::vector<double> converted;
+  if (!resampled(newRate, &converted)) return false;
+  adopt(&converted, newRate);
   return true;
 }
 

@@ -15,7 +15,8 @@ namespace jsfx {
 // A decoded file: interleaved samples (frame n, channel c at n x channels + c) and the read
 // position of the file built-ins. Held by shared pointers from a program's handle table.
 // Threads: the built-ins take access around every use, since @gfx and the audio sections
-// may both read one file.
+// may both read one file. A resample holds resampling while it computes and access only to
+// take the result over, so a reader on another thread never waits for the computation.
 class AudioFile {
  public:
   static constexpr int32_t kMaxChannels = 64;
@@ -26,11 +27,16 @@ class AudioFile {
   std::vector<double> samples;
   size_t position = 0;
   mutable SpinLock access;
+  mutable SpinLock resampling;
 
-  // Converts the file to newRate Hz in place with a 32-tap windowed sinc (cutoff at the lower
-  // of the two Nyquist rates) and rewinds it. Nothing happens when newRate is below 1 or the
-  // present rate, the file is empty, the result would exceed kMaxSamples or its memory cannot
-  // be had; false then.
+  // The samples converted to newRate Hz with a 32-tap windowed sinc (cutoff at the lower of
+  // the two Nyquist rates), into out. Nothing happens when newRate is below 1 or the present
+  // rate, the file is empty, the result would exceed kMaxSamples or its memory cannot be had;
+  // false then. Reads only the samples, channels and rate.
+  bool resampled(int32_t newRate, std::vector<double>* out) const;
+  // Takes over resampled samples at their rate and rewinds; converted gets the old samples.
+  void adopt(std::vector<double>* converted, int32_t newRate);
+  // resampled() and adopt() in one.
   bool resample(int32_t newRate);
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "jsfx/audio_file.h"
 #include "jsfx/numbers.h"
@@ -81,9 +82,18 @@ double* file_riff(Program* p, double* handle, double* channels, double* rate) {
     *rate = 0;
     return channels;
   }
-  const bool resample = toIntSaturated(*channels) == kResampleCode && *rate > 0;
+  if (toIntSaturated(*channels) == kResampleCode && *rate > 0) {
+    // Only resamples change the samples, and one runs at a time: this one reads them without
+    // access, so readers go on meanwhile, and takes access only to swap the result in.
+    Guard one(file->resampling);
+    const int32_t newRate = toIntSaturated(*rate);
+    std::vector<double> converted;
+    if (file->resampled(newRate, &converted)) {
+      Guard guard(file->access);
+      file->adopt(&converted, newRate);
+    }
+  }  // the old samples are freed here, outside access
   Guard guard(file->access);
-  if (resample) file->resample(toIntSaturated(*rate));
   *channels = file->channels;
   *rate = file->sampleRate;
   return channels;

@@ -116,20 +116,29 @@ TEST(FileRiff, ReportsAndResamplesOnlyWhenAsked) {
 
 // The audio thread opens, reads and closes files while @gfx opens, resamples and closes
 // others (the handle table grows and shrinks under both): every value arrives, in order.
+// Both also share one file that @gfx resamples back and forth while the audio thread reads it.
 TEST(FileThreads, TwoThreadsUseOneProgramsFiles) {
   FileProgram p;
   const std::vector<double>& expected = filestest::readableFixtures()[0].samples;
+  const double shared = p.open(kStereo);
+  ASSERT_GT(shared, 0);
   std::atomic<bool> done{false};
   std::thread gfx([&] {
-    while (!done.load()) {
+    for (int turn = 0; !done.load(); ++turn) {
       const double a = p.open(kStereo), b = p.open(kStereo);
       double channels = double(0x72717372), rate = 48000;
       p.riff(a, &channels, &rate);
+      channels = double(0x72717372), rate = turn % 2 ? 44100 : 22050;
+      p.riff(shared, &channels, &rate);
       p.close(b);
       p.close(a);
     }
   });
   for (int round = 0; round < 500; ++round) {
+    double sharedValue = NAN;
+    if (p.var(shared, &sharedValue)) {
+      ASSERT_TRUE(std::isfinite(sharedValue));
+    }
     const double h = p.open(kStereo);
     ASSERT_GT(h, 0);
     std::vector<double> got;
