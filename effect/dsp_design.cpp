@@ -243,8 +243,8 @@ void LinearVXR_Program::updateGainDelays() {
 // The kernels follow slider 5, 22 and 23. Only a kernel whose inputs changed is designed
 // again; the result is the same as designing both.
 void LinearVXR_Program::redesignSplitIfChanged() {
-  const double wantLow = clampTo(slider22, 60, 130);
-  const double wantHigh = clampTo(slider23, 1600, 4000);
+  const double wantLow = clampTo(jsfx::loadShared(slider22), 60, 130);
+  const double wantHigh = clampTo(jsfx::loadShared(slider23), 1600, 4000);
   const bool kindChanged = !linear_vxr::nearlyEqual(want_split, split_mode);
   if (!kindChanged && linear_vxr::nearlyEqual(f_low, wantLow) &&
       linear_vxr::nearlyEqual(f_high, wantHigh))

@@ -6,10 +6,12 @@
 
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
+#include "effect/string_handles.h"
 
 using linear_vxr::clampTo;
 using linear_vxr::finiteOrZero;
 namespace layout = linear_vxr::layout;
+namespace str = linear_vxr::str;
 
 namespace {
 
@@ -48,24 +50,27 @@ void LinearVXR_Program::sectionInit() {
   ln10_20 = 0.11512925464970229;
   db10 = 4.3429448190325175;
   tiny = 1e-30;
-  scr = layout::kBandRegion;
-  up_t = layout::kUpThresholdOffset;
-  dn_t = layout::kDownThresholdOffset;
+  // Read by the interface on its own thread: these, the band constants and the interface's
+  // tables keep their values from the first run on, so a later run only reads them.
+  jsfx::storeSharedIfChanged(scr, layout::kBandRegion);
+  jsfx::storeSharedIfChanged(up_t, layout::kUpThresholdOffset);
+  jsfx::storeSharedIfChanged(dn_t, layout::kDownThresholdOffset);
   mk = layout::kMakeupOffset;
   rel_k = layout::kReleaseFactorOffset;
   rel_fl = layout::kReleaseFloorOffset;
   sc_d = layout::kDetectorDelayOffset;
   fallb = layout::kReleaseRateOffset;
   sdly = layout::kGainDelayOffset;
-  f_low = clampTo(slider22, 60, 130);
-  f_high = clampTo(slider23, 1600, 4000);
+  f_low = clampTo(jsfx::loadShared(slider22), 60, 130);
+  f_high = clampTo(jsfx::loadShared(slider23), 1600, 4000);
 
   // 2. Band constants and the gain computer's fixed values.
   for (const BandConstants& c : kBandConstants)
-    for (int b = 0; b < 3; ++b) cell(scr + c.offset + b) = c.values[b];
+    for (int b = 0; b < 3; ++b)
+      jsfx::storeSharedIfChanged(cell(scr + c.offset + b), c.values[b]);
   max_boost = 36;
   up_slope = 1.5;
-  depth_shift = 3.4;
+  jsfx::storeSharedIfChanged(depth_shift, 3.4);
   rel_t0 = 0.444;
   u_max = 0.556;
   {
@@ -107,8 +112,8 @@ void LinearVXR_Program::sectionInit() {
   // 7. Smoothing constants; the output stage starts at its targets.
   sm_a = finiteOrZero(1 - std::exp(-1 / (srate * 0.005)));
   mix_a = finiteOrZero(1 - std::exp(-1 / (srate * 0.01)));
-  mix_g = clampTo(slider30 / 100, 0, 1);
-  on_g = slider31 >= 0.5 ? 1 : 0;
+  mix_g = clampTo(jsfx::loadShared(slider30) / 100, 0, 1);
+  on_g = jsfx::loadShared(slider31) >= 0.5 ? 1 : 0;
 
   // 8. Loudness constants and the curve table indices.
   initLoudness();
@@ -131,7 +136,7 @@ void LinearVXR_Program::sectionInit() {
   // 11. Band levels survive an @init at an unchanged rate.
   s0 = s1 = s2 = 0;
   if (!linear_vxr::nearlyEqual(det_sr, srate)) {
-    e0 = e1 = e2 = -50;
+    for (double* level : {&e0, &e1, &e2}) jsfx::storeShared(*level, -50);
     det_sr = srate;
   }
 
@@ -152,12 +157,19 @@ void LinearVXR_Program::sectionInit() {
   glin = scr + layout::kBandGainOffset;
 
   // 14. The linear-phase kernels of the split kind that slider 5 asks for.
-  designCrossover(slider5 >= 0.5 ? 1 : 0);
+  designCrossover(jsfx::loadShared(slider5) >= 0.5 ? 1 : 0);
 
   // 15. Tables of the interface and the saved settings.
   initParamTable();
   initInterfaceTables();
-  gfx_ext_retina = 1;
+  initInterfaceRegions();
+  if (lo_ui_init != 1) {
+    lo_ui_init = 1;
+    initInterfaceState();
+  }
+  // Asks the runtime for a frame buffer at the display's scale; the runtime writes the
+  // scale it uses here every frame.
+  jsfx::storeShared(gfx_ext_retina, 1);
 
   // 16. Everything the sliders decide.
   applySliders();
@@ -176,17 +188,19 @@ void LinearVXR_Program::clearSignalBuffers() {
 void LinearVXR_Program::initInterfaceTables() {
   {
     jsfx::StringAccess access(this);
-    if (std::string* s = writableString(jsfx::Program::kNamedBase + 0)) *s = literals[7];
-    if (std::string* s = writableString(jsfx::Program::kNamedBase + 1)) *s = literals[65];
+    if (std::string* s = writableString(str::kLoVer)) *s = literals[str::kLitVersion];
+    if (std::string* s = writableString(str::named(str::k_ub_folder)))
+      *s = literals[str::kLitTitle];
   }
-  tip_e = layout::kHelpEnglish;
-  tip_r = layout::kHelpRussian;
+  jsfx::storeSharedIfChanged(tip_e, layout::kHelpEnglish);
+  jsfx::storeSharedIfChanged(tip_r, layout::kHelpRussian);
   for (int j = 0; j < 26; ++j) {
-    cell(tip_e + kHelpIndices[j]) = jsfx::Program::kLiteralBase + 8 + 2 * j;
-    cell(tip_r + kHelpIndices[j]) = jsfx::Program::kLiteralBase + 9 + 2 * j;
+    jsfx::storeSharedIfChanged(cell(tip_e + kHelpIndices[j]), str::literal(8 + 2 * j));
+    jsfx::storeSharedIfChanged(cell(tip_r + kHelpIndices[j]), str::literal(9 + 2 * j));
   }
-  kn_lb = layout::kKnobCaptions;
-  for (int i = 0; i < 5; ++i) cell(kn_lb + i) = jsfx::Program::kLiteralBase + 60 + i;
+  jsfx::storeSharedIfChanged(kn_lb, layout::kKnobCaptions);
+  for (int i = 0; i < 5; ++i)
+    jsfx::storeSharedIfChanged(cell(kn_lb + i), str::literal(str::kLitKnobCaptions + i));
 }
 
 void LinearVXR_Program::sectionSlider() {

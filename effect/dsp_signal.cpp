@@ -49,9 +49,11 @@ void LinearVXR_Program::updateBandCurves() {
 }
 
 void LinearVXR_Program::updateSoloMute() {
-  const bool any = slider24 >= 0.5 || slider25 >= 0.5 || slider26 >= 0.5;
-  const double solo[3] = {slider24, slider25, slider26};
-  const double mute[3] = {slider27, slider28, slider29};
+  const double solo[3] = {jsfx::loadShared(slider24), jsfx::loadShared(slider25),
+                          jsfx::loadShared(slider26)};
+  const double mute[3] = {jsfx::loadShared(slider27), jsfx::loadShared(slider28),
+                          jsfx::loadShared(slider29)};
+  const bool any = solo[0] >= 0.5 || solo[1] >= 0.5 || solo[2] >= 0.5;
   double* target[3] = {&smt0, &smt1, &smt2};
   bool held = any;
   for (int b = 0; b < 3; ++b) {
@@ -129,7 +131,7 @@ void LinearVXR_Program::sectionSample() {
     const double v = db10 * std::log(power[b] + tiny);
     const double falling = *levelVar[b] - releasing * fall[b];
     level[b] = finiteOrZero(v > falling ? v : falling);
-    *levelVar[b] = level[b];
+    jsfx::storeShared(*levelVar[b], level[b]);  // the interface reads the levels
   }
 
   // 8.-9. Gains into the rings and, sdly frames later, out of them.

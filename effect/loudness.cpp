@@ -34,7 +34,8 @@ double targetGain(double pin, double pout, double minimum, double maximum) {
 double LinearVXR_Program::settingsFingerprint() {
   double sum = 0;
   for (int n = 1; n <= linear_vxr::kSliderCount; ++n)
-    if (kFingerprintWeights[n] != 0) sum += sliderVariable(n) * kFingerprintWeights[n];
+    if (kFingerprintWeights[n] != 0)
+      sum += jsfx::loadShared(sliderVariable(n)) * kFingerprintWeights[n];
   return sum;
 }
 

@@ -63,6 +63,9 @@ constexpr double kParamTouched = 1100200;
 constexpr double kKnobCaptions = 1100250;
 constexpr double kHelpEnglish = 1104000;
 constexpr double kHelpRussian = 1104400;
+constexpr double kLevelDisplay = 1105000;       // three displayed band levels (dB)
+constexpr double kSignature = 1106000;          // this frame's screen signature, 47 values
+constexpr double kSignaturePrevious = 1106100;  // the previous frame's
 
 }  // namespace layout
 }  // namespace linear_vxr

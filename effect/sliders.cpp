@@ -12,46 +12,48 @@ using linear_vxr::finiteOrZero;
 namespace layout = linear_vxr::layout;
 
 void LinearVXR_Program::applySliders() {
-  depth = finiteOrZero(slider1 / 100);
+  // The interface writes sliders from its own thread: each is read whole.
+  auto slider = [this](int n) { return jsfx::loadShared(sliderVariable(n)); };
+  depth = finiteOrZero(slider(1) / 100);
   // Limits: a NaN slider takes the lower bound.
-  time_u = finiteOrZero(jsfx::pow(u_max / u_min, clampTo(slider2 / 100, 0, 1)) * u_min);
-  ing = finiteOrZero(jsfx::pow(10, slider3 / 20));
-  outg = finiteOrZero(jsfx::pow(10, slider4 / 20));
-  cell(thr + 0) = slider6;
-  cell(thr + 1) = slider7;
-  cell(thr + 2) = slider8;
-  cell(glin + 0) = finiteOrZero(jsfx::pow(10, slider9 / 20));
-  cell(glin + 1) = finiteOrZero(jsfx::pow(10, slider10 / 20));
-  cell(glin + 2) = finiteOrZero(jsfx::pow(10, slider11 / 20));
-  const double bypassUp[3] = {slider12, slider13, slider14};
-  const double bypassDown[3] = {slider15, slider16, slider17};
+  time_u = finiteOrZero(jsfx::pow(u_max / u_min, clampTo(slider(2) / 100, 0, 1)) * u_min);
+  ing = finiteOrZero(jsfx::pow(10, slider(3) / 20));
+  outg = finiteOrZero(jsfx::pow(10, slider(4) / 20));
+  cell(thr + 0) = slider(6);
+  cell(thr + 1) = slider(7);
+  cell(thr + 2) = slider(8);
+  cell(glin + 0) = finiteOrZero(jsfx::pow(10, slider(9) / 20));
+  cell(glin + 1) = finiteOrZero(jsfx::pow(10, slider(10) / 20));
+  cell(glin + 2) = finiteOrZero(jsfx::pow(10, slider(11) / 20));
+  const double bypassUp[3] = {slider(12), slider(13), slider(14)};
+  const double bypassDown[3] = {slider(15), slider(16), slider(17)};
   for (int b = 0; b < 3; ++b) {
     cell(byp_up + b) = bypassUp[b] >= 0.5 ? 1 : 0;
     cell(byp_dn + b) = bypassDown[b] >= 0.5 ? 1 : 0;
   }
-  up_str = finiteOrZero(slider18 / 100);
-  dn_str = finiteOrZero(slider19 / 100);
-  auto_gain = slider20 >= 0.5 ? 1 : 0;
-  mix_t = clampTo(slider30 / 100, 0, 1);
-  on_t = slider31 >= 0.5 ? 1 : 0;
+  up_str = finiteOrZero(slider(18) / 100);
+  dn_str = finiteOrZero(slider(19) / 100);
+  auto_gain = slider(20) >= 0.5 ? 1 : 0;
+  mix_t = clampTo(slider(30) / 100, 0, 1);
+  on_t = slider(31) >= 0.5 ? 1 : 0;
   const double makeupShare = depth * 1.4 - depth * 0.4 * depth;
   for (int b = 0; b < 3; ++b) {
     cell(mk_now + b) = finiteOrZero(makeupShare * cell(scr + mk + b));
     const double release = std::fmax(cell(scr + rel_fl + b), time_u * cell(scr + rel_k + b));
     cell(scr + fallb + b) = finiteOrZero(db10 / (release * srate));
   }
-  want_split = slider5 >= 0.5 ? 1 : 0;
+  want_split = slider(5) >= 0.5 ? 1 : 0;
   updateSoloMute();
   updateBandCurves();
 }
 
 void LinearVXR_Program::defineParam(double n, double minimum, double maximum, double def,
                                     double logFlag, double step) {
-  cell(pmin + n) = minimum;
-  cell(pmax + n) = maximum;
-  cell(pdef + n) = def;
-  cell(plog + n) = logFlag;
-  cell(pq + n) = step;
+  jsfx::storeSharedIfChanged(cell(pmin + n), minimum);
+  jsfx::storeSharedIfChanged(cell(pmax + n), maximum);
+  jsfx::storeSharedIfChanged(cell(pdef + n), def);
+  jsfx::storeSharedIfChanged(cell(plog + n), logFlag);
+  jsfx::storeSharedIfChanged(cell(pq + n), step);
 }
 
 double LinearVXR_Program::quantiseParam(double n, double v) {
@@ -73,13 +75,15 @@ double LinearVXR_Program::paramFromNorm(double n, double* t) {
 
 // The parameter table repeats the slider table, so both come from kSliders.
 void LinearVXR_Program::initParamTable() {
-  pmin = layout::kParamMin;
-  pmax = layout::kParamMax;
-  pdef = layout::kParamDefault;
-  plog = layout::kParamLog;
-  pq = layout::kParamStep;
-  touched = layout::kParamTouched;
-  nparams = linear_vxr::kSliderCount;
+  // The interface reads the table while @init may run again on the audio thread; the
+  // values never change after the first run, so later runs only read them.
+  jsfx::storeSharedIfChanged(pmin, layout::kParamMin);
+  jsfx::storeSharedIfChanged(pmax, layout::kParamMax);
+  jsfx::storeSharedIfChanged(pdef, layout::kParamDefault);
+  jsfx::storeSharedIfChanged(plog, layout::kParamLog);
+  jsfx::storeSharedIfChanged(pq, layout::kParamStep);
+  jsfx::storeSharedIfChanged(touched, layout::kParamTouched);
+  jsfx::storeSharedIfChanged(nparams, linear_vxr::kSliderCount);
   for (const jsfx::SliderInfo& s : linear_vxr::kSliders) {
     const double logFlag = (s.number == 22 || s.number == 23) ? 1 : 0;
     defineParam(s.number, s.minimum, s.maximum, s.defaultValue, logFlag, s.step);
