@@ -4,12 +4,14 @@
 
 #include <cmath>
 
+#include "effect/help_index.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
 #include "effect/string_handles.h"
 
 using linear_vxr::clampTo;
 using linear_vxr::finiteOrZero;
+namespace help = linear_vxr::help;
 namespace layout = linear_vxr::layout;
 namespace str = linear_vxr::str;
 
@@ -28,10 +30,6 @@ constexpr BandConstants kBandConstants[] = {
     {layout::kReleaseFloorOffset, {0.0131, 0.0133, 0.0096}},
     {layout::kDetectorDelayOffset, {250, 11, 1}},
 };
-
-// Help index -> literal pair (English 8 + 2j, Russian 9 + 2j), in literal order.
-constexpr int kHelpIndices[26] = {0,  1,  2,  3,  4,  5,   6,   9,   12,  15,  18,  19,  20,
-                                  22, 24, 27, 30, 31, 120, 130, 131, 132, 133, 134, 135, 137};
 
 }  // namespace
 
@@ -194,9 +192,11 @@ void LinearVXR_Program::initInterfaceTables() {
   }
   jsfx::storeSharedIfChanged(tip_e, layout::kHelpEnglish);
   jsfx::storeSharedIfChanged(tip_r, layout::kHelpRussian);
-  for (int j = 0; j < 26; ++j) {
-    jsfx::storeSharedIfChanged(cell(tip_e + kHelpIndices[j]), str::literal(8 + 2 * j));
-    jsfx::storeSharedIfChanged(cell(tip_r + kHelpIndices[j]), str::literal(9 + 2 * j));
+  for (int j = 0; j < help::kIndexCount; ++j) {
+    const int index = help::kIndicesInLiteralOrder[j];
+    jsfx::storeSharedIfChanged(cell(tip_e + index), str::literal(help::kFirstTextLiteral + 2 * j));
+    jsfx::storeSharedIfChanged(cell(tip_r + index),
+                               str::literal(help::kFirstTextLiteral + 2 * j + 1));
   }
   jsfx::storeSharedIfChanged(kn_lb, layout::kKnobCaptions);
   for (int i = 0; i < 5; ++i)

@@ -207,8 +207,9 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void resetParamToDefault(double id);
   double mouseInHeaderPill(double x, double w);
 
-  // Help line and About box (ui_help.cpp), preset overlays (ui_preset_menu.cpp), name
-  // dialog (ui_name_dialog.cpp): called by the frame at fixed places.
+  // Help line (ui_help.cpp) and About box (ui_about_box.cpp), preset overlays
+  // (ui_preset_menu.cpp), name dialog (ui_name_dialog.cpp): called by the frame at fixed
+  // places.
   void layoutAboutBox();
   void aboutBoxInput();
   void drawHelpLine();

@@ -45,6 +45,7 @@ constexpr double kKv = named(k_kv);
 constexpr double kFv = named(k_fv);
 constexpr double kPname = named(k_pname);
 constexpr double kKw = named(k_kw);
+constexpr double kZkL = named(k_zk_l);
 
 // Literal numbers (literals.cpp) that the interface draws or formats with.
 enum Literal : int {
@@ -75,6 +76,16 @@ enum Literal : int {
   kLitIn = 99,
   kLitOut = 100,
   kLitHelpButton = 101,
+  // The About box. A pair is the Russian text followed by the English one.
+  kLitAboutTagline = 115,            // pair
+  kLitMakerLines = 117,              // five; the third opens the maker's web page
+  kLitHelpLanguage = 122,            // pair
+  kLitLanguageNames = 124,           // two: English, Russian
+  kLitWindowSize = 126,              // pair
+  kLitZoomPercent = 128,
+  kLitHostSizesWindow = 129,         // pair
+  kLitClickElsewhereToClose = 131,   // pair
+  kLitClickAnywhereToClose = 133,    // pair
 };
 
 }  // namespace str
