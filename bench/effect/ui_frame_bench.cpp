@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/cairo_paths.h"
 #include "tests/support/ui_harness.h"
 
 namespace {
@@ -19,7 +20,8 @@ using testing_support::DrawCall;
 using testing_support::UiHarness;
 using testing_support::UiSettings;
 
-constexpr double kPi = 3.14159265358979323846;
+using bench_support::cairoAngle;
+using bench_support::kPi;
 
 UiSettings atZoom(int zoom) {
   UiSettings s;
@@ -80,9 +82,6 @@ BENCHMARK_TEMPLATE(BM_RuntimeFrame, barsRedraw)
 
 // ---- cairo replaying the recorded calls ----
 
-// Our angles: 0 up, clockwise; cairo's: 0 along +x, clockwise in device space.
-double cairoAngle(double a) { return a - kPi / 2; }
-
 // A font slot as cairo keeps it: the face made once, selected with its size.
 struct CairoFont {
   double size = 0;
@@ -141,11 +140,11 @@ class CairoReplay {
       cairo_stroke(cr_);
     } else if (c.name == "gfx_roundrect") {
       antialias(arg(5, 0) > 0.5);
-      roundedRect(a[0] + 0.5, a[1] + 0.5, a[2], a[3], a[4]);
+      bench_support::roundedRect(cr_, a[0] + 0.5, a[1] + 0.5, a[2], a[3], a[4]);
       cairo_stroke(cr_);
     } else if (c.name == "gfx_hq_rrect") {
       antialias(true);
-      roundedRect(a[0], a[1], a[2], a[3], a[4]);
+      bench_support::roundedRect(cr_, a[0], a[1], a[2], a[3], a[4]);
       cairo_fill(cr_);
     } else if (c.name == "gfx_setfont") {
       const int slot = int(a[0]);
@@ -179,15 +178,6 @@ class CairoReplay {
   }
   void antialias(bool on) {
     cairo_set_antialias(cr_, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-  }
-  void roundedRect(double x, double y, double w, double h, double r) {
-    r = std::fmax(0, std::fmin(r, std::fmin(w, h) / 2));
-    cairo_new_sub_path(cr_);
-    cairo_arc(cr_, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr_, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr_, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr_, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr_);
   }
 
   std::vector<DrawCall> calls_;
