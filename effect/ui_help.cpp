@@ -13,7 +13,8 @@ void LinearVXR_Program::layoutAboutBox() {}
 void LinearVXR_Program::aboutBoxInput() {}
 
 // In a full redraw, after the "?" button: the help index of the hovered or dragged control
-// and its text in the footer, in the language of help_lang.
+// and its text in the footer, in the language of help_lang. help_on counts as on from 0.5
+// (a stored state may hold any value), as the "?" button does.
 void LinearVXR_Program::drawHelpLine() {}
 
 // Last in a full redraw, while show_about is set.
