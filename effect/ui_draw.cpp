@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effect/gfx_calls.h"
+#include "effect/knob_angles.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/string_handles.h"
 #include "jsfx/gfx/gfx_builtins.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr double kPowerArcStart = 0.6283185307179586;
 constexpr double kPowerArcEnd = 5.654866776461628;
-constexpr double kGainKnobStart = 3.9269908169872414;  // 5 pi / 4
-constexpr double kGainKnobSweep = 4.71238898038469;    // 3 pi / 2
 constexpr double kTwelveOClock = 6.283185307179586;    // 0 dB
 // The theme dots wear their theme's own colour, whatever the theme in force.
 constexpr double kThemeDotColours[3] = {0xD9A441, 0xC63F35, 0xE8E8E5};
@@ -213,8 +212,8 @@ void LinearVXR_Program::drawGainKnob(int b) {
   kx_ = bar_x1 + gk_dx;
   ky_ = by_ + bar_h / 2;
   t_ = finiteOrZero(paramToNorm(9 + b, sliderValue(9 + b)));
-  a0_ = kGainKnobStart;
-  sw_ = kGainKnobSweep;
+  a0_ = linear_vxr::kKnobStart;
+  sw_ = linear_vxr::kKnobSweep;
   a_ = finiteOrZero(a0_ + t_ * sw_);
   am_ = kTwelveOClock;
   setColour(tk_ktrack);

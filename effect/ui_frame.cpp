@@ -116,19 +116,11 @@ void LinearVXR_Program::updateLevelDisplay() {
 void LinearVXR_Program::decideRedraw() {
   auto now = [this](int i) -> double& { return cell(sg_n + i); };
   auto before = [this](int i) -> double& { return cell(sg_o + i); };
-  now(0) = gfx_w;
-  now(1) = gfx_h;
-  now(2) = r;
-  now(3) = mouse_x;
-  now(4) = mouse_y;
-  now(5) = mouse_cap;
-  now(6) = drag_id;
-  now(7) = pm_open;
-  now(8) = show_about;
-  now(9) = help_on;
-  now(10) = help_lang;
-  now(11) = ab_active;
-  now(12) = preset_current;
+  // 0..12: size and scale, the mouse, the gesture, the overlays, help, A/B and the preset.
+  const double frameValues[13] = {gfx_w, gfx_h, r, mouse_x, mouse_y, mouse_cap, drag_id,
+                                  pm_open, show_about, help_on, help_lang, ab_active,
+                                  preset_current};
+  for (int i = 0; i < 13; ++i) now(i) = frameValues[i];
   for (int n = 1; n <= linear_vxr::kSliderCount; ++n) now(12 + n) = finiteOrZero(sliderValue(n));
   for (int b = 0; b < 3; ++b) {
     const double shown = cell(mt_disp + b);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "effect/gfx_calls.h"
+#include "effect/knob_angles.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/string_handles.h"
 #include "jsfx/builtins/strings.h"
@@ -15,6 +16,8 @@
 using linear_vxr::callBuiltin;
 using linear_vxr::clampTo;
 using linear_vxr::finiteOrZero;
+using linear_vxr::kKnobStart;
+using linear_vxr::kKnobSweep;
 using linear_vxr::loopCount;
 using linear_vxr::nearlyEqual;
 using linear_vxr::truth;
@@ -22,8 +25,6 @@ namespace str = linear_vxr::str;
 
 namespace {
 
-constexpr double kKnobStart = 3.9269908169872414;  // 5 pi / 4: 0 up, clockwise
-constexpr double kKnobSweep = 4.71238898038469;    // 3 pi / 2
 constexpr double kGridDb[5] = {-60, -48, -36, -24, -12};
 
 }  // namespace

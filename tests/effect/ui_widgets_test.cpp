@@ -35,6 +35,7 @@ struct WidgetTest : ::testing::Test {
 };
 
 TEST_F(WidgetTest, PlainRoundRectIsThreeRectanglesAndFourCorners) {
+  p.gfx_hq = 0;
   p.fillRoundRect(10, 20, 30, 16, 0);
   ASSERT_EQ(ui.calls.size(), 7u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ui.calls[size_t(i)].name, "gfx_rect");
@@ -239,13 +240,16 @@ TEST_F(WidgetTest, MenuRowStates) {
 
 TEST_F(WidgetTest, ButtonFaceHasShadowFaceAndOutline) {
   p.drawButton(20, 30, 100, 40);
-  ASSERT_EQ(ui.calls.size(), 15u);
+  ASSERT_EQ(ui.calls.size(), 3u);
+  EXPECT_EQ(ui.calls[0].name, "gfx_hq_rrect");
+  EXPECT_EQ(ui.calls[0].args, (std::vector<double>{22, 33, 100, 40, 5}));
   EXPECT_EQ(ui.calls[0].rgb(), 0u);
   EXPECT_EQ(ui.calls[0].alpha, 0.35);
-  EXPECT_EQ(ui.calls[7].rgb(), uint32_t(p.tk_key));
-  EXPECT_EQ(ui.calls[14].name, "gfx_roundrect");
-  EXPECT_EQ(ui.calls[14].args, (std::vector<double>{20, 30, 99, 39, 5, 1}));
-  EXPECT_EQ(ui.calls[14].rgb(), uint32_t(p.tk_rule));
+  EXPECT_EQ(ui.calls[1].args, (std::vector<double>{20, 30, 100, 40, 5}));
+  EXPECT_EQ(ui.calls[1].rgb(), uint32_t(p.tk_key));
+  EXPECT_EQ(ui.calls[2].name, "gfx_roundrect");
+  EXPECT_EQ(ui.calls[2].args, (std::vector<double>{20, 30, 99, 39, 5, 1}));
+  EXPECT_EQ(ui.calls[2].rgb(), uint32_t(p.tk_rule));
 }
 
 TEST_F(WidgetTest, GainTextHasOneDecimalAndASign) {

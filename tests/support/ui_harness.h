@@ -33,15 +33,17 @@ struct DrawCall {
   }
 };
 
-// What the view would give the program: the display density (the runtime's scale), the
-// editor zoom, whether the host lets the effect size its window, and the frame buffer's
-// size (0: the base size 496 x 380 times the interface scale).
+// What the shell would give the program: the display density (the runtime's scale), the
+// editor zoom, whether the host lets the effect size its window, the frame buffer's size
+// (0: the base size 496 x 380 times the interface scale), and anti-aliased drawing (gfx_hq,
+// on unless JSFX_GFX_EXACT asks for the plain primitives).
 struct UiSettings {
   double zoom = 1;
   double density = 1;
   bool hostResize = true;
   int width = 0;
   int height = 0;
+  bool highQuality = true;
 };
 
 // The modifier bits of mouse_cap.
@@ -53,6 +55,7 @@ class UiHarness {
       : instance(createEffectProgram(), &effectDescriptor()),
         program(static_cast<LinearVXR_Program&>(*instance.program)),
         settings_(settings) {
+    program.gfx_hq = settings.highQuality ? 1 : 0;
     instance.setRate(48000, 128);
     instance.init(true);
     program.gfxContext = &context;
