@@ -13,3 +13,13 @@ for theme in 0:graphite 1:console 2:instrument; do
       --var e0=-20 --var e1=-31 --var e2=-14 "docs/interface-${theme#*:}-${zoom}x.png"
   done
 done
+# The help line in English and Russian with the mouse on the Depth knob on a display of
+# density 1 and 2, and the About box in English and in Russian.
+for density in 1 2; do
+  for language in 0:en 1:ru; do
+    "$shot" --effect --density "$density" --mouse "$((91 * density)),$((99 * density))" \
+      --var "help_lang=${language%%:*}" "docs/help-${language#*:}-${density}x.png"
+  done
+done
+"$shot" --effect --var show_about=1 docs/about-en-1x.png
+"$shot" --effect --density 2 --var show_about=1 --var help_lang=1 docs/about-ru-2x.png
