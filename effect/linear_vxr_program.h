@@ -28,6 +28,10 @@ constexpr int kSliderCount = 31;
 constexpr int kLiteralCount = 135;
 constexpr int kNamedStringCount = 18;
 
+// The mouse position the interface is given while an overlay (the About box, the name
+// dialog) keeps the mouse to itself: far outside every control.
+constexpr double kHiddenMouse = -10000;
+
 // The slider's range for a value that comes in from outside the audio path (a state chunk,
 // a preset, the user bank): clamped to the slider's range, NaN giving the default. Numbers
 // outside 1..31 pass unchanged.

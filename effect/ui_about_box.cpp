@@ -13,6 +13,7 @@
 
 using linear_vxr::callBuiltin;
 using linear_vxr::finiteOrZero;
+using linear_vxr::kHiddenMouse;
 using linear_vxr::truth;
 namespace str = linear_vxr::str;
 
@@ -21,7 +22,6 @@ namespace {
 // The window sizes of the five size buttons, as factors of the base size.
 constexpr double kZoomSteps[5] = {0.5, 0.75, 1, 1.25, 1.5};
 constexpr int kZoomStepCount = 5;
-constexpr double kHiddenMouse = -10000;
 
 bool inRange(double x, double lo, double hi) { return lo <= x && x < hi; }
 

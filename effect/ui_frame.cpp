@@ -16,6 +16,7 @@
 
 using linear_vxr::eelAnd;
 using linear_vxr::finiteOrZero;
+using linear_vxr::kHiddenMouse;
 using linear_vxr::truth;
 namespace layout = linear_vxr::layout;
 
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int kSignatureLength = 47;
 constexpr int kSignatureFullPart = 44;  // values 0..43 ask for a full redraw when they change
-constexpr double kHiddenMouse = -10000;
 
 }  // namespace
 
