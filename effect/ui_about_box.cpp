@@ -20,8 +20,8 @@ namespace str = linear_vxr::str;
 namespace {
 
 // The window sizes of the five size buttons, as factors of the base size.
-constexpr double kZoomSteps[5] = {0.5, 0.75, 1, 1.25, 1.5};
-constexpr int kZoomStepCount = 5;
+constexpr double kZoomSteps[] = {0.5, 0.75, 1, 1.25, 1.5};
+constexpr int kZoomStepCount = int(sizeof(kZoomSteps) / sizeof(kZoomSteps[0]));
 
 bool inRange(double x, double lo, double hi) { return lo <= x && x < hi; }
 
