@@ -7,6 +7,7 @@
 #include "effect/help_index.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
+#include "effect/signal_sizes.h"
 #include "effect/string_handles.h"
 
 using linear_vxr::clampTo;
@@ -80,13 +81,14 @@ void LinearVXR_Program::sectionInit() {
   arms = finiteOrZero(1 - std::exp(-1 / (srate * 0.0098)));
 
   // 3. Sizes from the sample rate.
-  rate_mul = std::fmax(1, std::floor(srate / 48000 + 0.5));
-  blk = 128 * rate_mul;
-  half = std::floor(srate * 0.015 + 0.5);
-  dlat = blk + half;
-  nfft = std::pow(2, std::ceil(std::log(2 * half + blk) / 0.6931471805599453));
+  const linear_vxr::SignalSizes sizes = linear_vxr::signalSizesAt(srate);
+  rate_mul = sizes.rateMultiple;
+  blk = sizes.block;
+  half = sizes.half;
+  dlat = sizes.latency;
+  nfft = sizes.fftSize;
   invn = 1 / nfft;
-  dlen = dlat + 1;
+  dlen = sizes.delayLength;
 
   // 4.-6. Gain delays, detector split and loudness weighting.
   updateGainDelays();
@@ -201,6 +203,17 @@ void LinearVXR_Program::initInterfaceTables() {
   jsfx::storeSharedIfChanged(kn_lb, layout::kKnobCaptions);
   for (int i = 0; i < 5; ++i)
     jsfx::storeSharedIfChanged(cell(kn_lb + i), str::literal(str::kLitKnobCaptions + i));
+}
+
+linear_vxr::SignalSizes linear_vxr::signalSizesAt(double srate) {
+  SignalSizes s;
+  s.rateMultiple = std::fmax(1, std::floor(srate / 48000 + 0.5));
+  s.block = 128 * s.rateMultiple;
+  s.half = std::floor(srate * 0.015 + 0.5);
+  s.latency = s.block + s.half;
+  s.fftSize = std::pow(2, std::ceil(std::log(2 * s.half + s.block) / 0.6931471805599453));
+  s.delayLength = s.latency + 1;
+  return s;
 }
 
 void LinearVXR_Program::sectionSlider() {

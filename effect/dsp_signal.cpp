@@ -11,17 +11,12 @@
 #include "effect/linear_vxr_program.h"
 #include "effect/local_slots.h"
 #include "effect/memory_layout.h"
+#include "effect/signal_sizes.h"
 #include "jsfx/builtins/fft.h"
 
 using linear_vxr::finiteOrZero;
 using linear_vxr::truth;
 namespace layout = linear_vxr::layout;
-
-namespace {
-
-constexpr int32_t kMaxFftSize = 32768;  // the largest transform; 2 x 32768 fills a region
-
-}  // namespace
 
 // ---- gain computer ----
 
@@ -69,7 +64,7 @@ void LinearVXR_Program::updateSoloMute() {
 void LinearVXR_Program::sectionSample() {
   // Sizes that do not fit the memory layout come only from sample rates the design does
   // not cover; the effect then stays silent rather than write outside its regions.
-  if (!(nfft <= kMaxFftSize && blk >= 1 && blk < nfft && dlen <= layout::kGainLaneLength)) {
+  if (!linear_vxr::sizesFitLayout(nfft, blk, dlen)) {
     spl0 = spl1 = 0;
     return;
   }

@@ -11,7 +11,7 @@ namespace linear_vxr {
 
 using VariadicBuiltin = double (*)(jsfx::Program*, int, double**);
 
-// At most kMaxArguments values are passed; the effect's calls take at most nine.
+// At most kMaxArguments values are passed; the effect's calls take at most six.
 inline double callBuiltin(jsfx::Program* program, VariadicBuiltin builtin,
                           std::initializer_list<double> values) {
   constexpr int kMaxArguments = 12;

@@ -37,6 +37,7 @@
   X(ag_lim) \
   X(ag_max) \
   X(ag_min) \
+  X(ag_miss) \
   X(ag_n) \
   X(ag_np) \
   X(ag_num) \

@@ -82,11 +82,9 @@ tresult PLUGIN_API Processor::setState(IBStream* stream) {
       jsfx::storeShared(program.sliderVariable(slider.number), value);
     }
     instance.loadSerializedState(serialized);
-    program.onSlider();
-    instance.sliderPending = 0;
+    instance.runPendingSlider();
     clearEditMarks(program);
-    shared->latency = programLatency(program);
-    shared->latencyChanged = 1;
+    shared->publishLatencyChange();
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }

@@ -21,6 +21,13 @@ QuickSaveLock::~QuickSaveLock() {
   --shared_.quickSaveInProgress;
 }
 
+void Shared::publishLatencyChange() {
+  const double now = programLatency(program());
+  if (now == latency.load()) return;
+  latency = now;
+  latencyChanged = 1;
+}
+
 double programLatency(const Program& program) {
   return program.pdc_delay > 0.0 ? program.pdc_delay : 0.0;
 }

@@ -50,6 +50,10 @@ class Shared {
   bool knowsKey(int32_t key) const;
   // A state load: no snapshots, a fresh current key, no request.
   void startNewHistory();
+  // Publishes the program's latency; a value that differs from the published one raises
+  // latencyChanged, so the controller asks the host to read it again (and only then: hosts
+  // restart the processor for it).
+  void publishLatencyChange();
 
   // Members in order; destruction runs backwards: snapshots, then gfx, then the instance.
   EffectInstance instance;

@@ -52,8 +52,7 @@ void restoreSnapshot(EffectInstance& instance, const Snapshot& snapshot) {
   setQuickFlag(program, 1.0);
   instance.loadSerializedState(snapshot.blob);
   setQuickFlag(program, 0.0);
-  program.onSlider();
-  instance.sliderPending = 0;
+  instance.runPendingSlider();
   clearEditMarks(program);
 }
 
@@ -74,8 +73,7 @@ bool Shared::recallSnapshot(int32_t key) {
   if (found == snapshots.end()) return false;
   restoreSnapshot(instance, found->second);
   currentKey = key;
-  latency = programLatency(program());
-  latencyChanged = 1;
+  publishLatencyChange();
   return true;
 }
 

@@ -264,7 +264,7 @@ TEST(ProcessLock, ABusyLockGivesSilenceAndDropsTheBlock) {
   }
   for (int c = 0; c < 2; ++c)
     for (int i = 0; i < 256; ++i) ASSERT_EQ(out.channel(0, c)[i], 0.0f);
-  EXPECT_EQ(rig.probe().slider1, 0.0);  // the change was lost with the block
+  EXPECT_EQ(rig.probe().slider1, 0.0);  // not applied in the dropped block; it waits for the next
   EXPECT_EQ(rig.p()->ringPos, ring);
 }
 
