@@ -159,14 +159,14 @@ void LinearVXR_Program::sectionInit() {
   // 14. The linear-phase kernels of the split kind that slider 5 asks for.
   designCrossover(jsfx::loadShared(slider5) >= 0.5 ? 1 : 0);
 
-  // 15. Tables of the interface and the saved settings.
+  // 15. Tables of the interface and the saved settings; the preset records after the
+  // parameter table, whose defaults they start from.
   initParamTable();
   initInterfaceTables();
   initInterfaceRegions();
-  if (lo_ui_init != 1) {
-    lo_ui_init = 1;
-    initInterfaceState();
-  }
+  const bool firstRun = !linear_vxr::nearlyEqual(lo_ui_init, 1);  // set by initPresetTables
+  initPresetTables();
+  if (firstRun) initInterfaceState();
   // Asks the runtime for a frame buffer at the display's scale; the runtime writes the
   // scale it uses here every frame.
   jsfx::storeShared(gfx_ext_retina, 1);

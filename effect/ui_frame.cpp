@@ -34,20 +34,15 @@ void LinearVXR_Program::initInterfaceRegions() {
   jsfx::storeSharedIfChanged(sg_k, kSignatureLength);
 }
 
+// The A/B slot, the preset, the help line, the menu and the name dialog start with the preset
+// tables' first run (presets.cpp); the rest of the interface starts here.
 void LinearVXR_Program::initInterfaceState() {
   for (int b = 0; b < 3; ++b) cell(mt_disp + b) = -300;
-  ab_active = snap_a;
-  preset_current = preset_default;
   drag_id = 0;
   dblk_id = -1;
   dblk_time = 0;
   mouse_was_down = 0;
-  help_on = 1;
-  help_lang = 0;
   show_about = 0;
-  pm_open = 0;
-  name_edit_slot = -1;
-  name_saved_slot = -1;
 }
 
 void LinearVXR_Program::sectionGfx() {

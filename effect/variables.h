@@ -17,7 +17,7 @@ struct Biquad {
   double a1 = 0.0, a2 = 0.0, b0 = 0.0, b1 = 0.0, b2 = 0.0, z1 = 0.0, z2 = 0.0;
 };
 
-constexpr int kNamedVariableCount = 679;
+constexpr int kNamedVariableCount = 680;
 constexpr int kLocalSlotCount = 314;
 
 struct Variables {
