@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -243,6 +244,32 @@ TEST(HelpLine, HelpOnReadsAsOnFromOneHalfAndTogglesToZeroOrOne) {
     EXPECT_EQ(ui.program.help_on, c.afterClick);
     EXPECT_EQ(footerText(ui) != nullptr, c.afterClick == 1);
   }
+}
+
+// The same through the saved state, which keeps help_on as it was written: a state holding
+// 0.5 loads with the line shown, and the "?" turns it off and on again.
+TEST(HelpLine, AStateHoldingOneHalfShowsTheLineAndTheButtonStillTogglesIt) {
+  UiHarness ui;
+  std::string state = ui.instance.saveSerializedState();
+  ASSERT_GE(state.size(), 4 * sizeof(float));
+  float values[4];
+  std::memcpy(values, state.data(), sizeof values);
+  ASSERT_EQ(values[0], -7342);  // the current form: ab_active, preset_current, help_on, ...
+  ASSERT_EQ(values[3], 1);
+  values[3] = 0.5f;
+  std::memcpy(&state[0], values, sizeof values);
+  ui.instance.loadSerializedState(state);
+  ASSERT_EQ(ui.program.help_on, 0.5);
+
+  ui.frame();
+  const double x = ui.program.hb_cx, y = ui.program.hb_cy;
+  ui.moveTo(x, y);
+  EXPECT_NE(footerText(ui), nullptr);
+  ui.clickAt(x, y);
+  EXPECT_EQ(footerText(ui), nullptr);
+  ui.clickAt(x, y);
+  EXPECT_NE(footerText(ui), nullptr);
+  EXPECT_EQ(ui.program.help_on, 1);
 }
 
 // A text that does not fit the footer in font 10 is drawn in font 5, and whatever font is
