@@ -1,5 +1,5 @@
 #pragma once
-// Calls of the runtime's variadic built-ins (gfx_rect, sprintf, ...) with argument values, the
+// Calls of the runtime's variadic built-ins (gfx_rect, sprintf, preset_save, ...) with values, the
 // way translated code passes expressions: each value sits in a temporary whose address the
 // built-in receives. Nothing allocates.
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "effect/builtin_call.h"
+#include "effect/gfx_calls.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/preset_constants.h"
 #include "jsfx/builtins/presets.h"
@@ -96,11 +96,11 @@ double LinearVXR_Program::saveBankItemFile(double k) {
   const double base = bankItemBase(k);
   // An unused item is saved with no values, which removes the slot's file.
   if (bankItemUsed(k) != 0)
-    callBuiltin(jsfx::preset_save, this,
+    callBuiltin(this, jsfx::preset_save,
                 {k, base, bankItemSize(), base + bankSegmentOffset(ub_name_seg),
                  bankSegmentLength(ub_name_seg), kUbFolder});
   else
-    callBuiltin(jsfx::preset_save, this, {k, base, 0, 0, 0, kUbFolder});
+    callBuiltin(this, jsfx::preset_save, {k, base, 0, 0, 0, kUbFolder});
   return 0;
 }
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "effect/builtin_call.h"
+#include "effect/gfx_calls.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/preset_constants.h"
 #include "jsfx/builtins/strings.h"
@@ -48,7 +48,7 @@ double LinearVXR_Program::userNameToString(double k, double string) {
 double LinearVXR_Program::userPresetLabel(double k, double string) {
   userNameToString(k, string);
   if (jsfx::strlen(this, &string) == 0)
-    linear_vxr::callBuiltin(jsfx::sprintf, this, {string, kLiteralUserLabel, k + 1});
+    linear_vxr::callBuiltin(this, jsfx::sprintf, {string, kLiteralUserLabel, k + 1});
   return 0;
 }
 
@@ -56,7 +56,7 @@ double LinearVXR_Program::commitNameEntry() {
   if (name_edit_slot < 0) return 0;
   double edit = kNameEdit;
   if (jsfx::strlen(this, &edit) == 0)
-    linear_vxr::callBuiltin(jsfx::sprintf, this, {edit, kLiteralUserLabel, name_edit_slot + 1});
+    linear_vxr::callBuiltin(this, jsfx::sprintf, {edit, kLiteralUserLabel, name_edit_slot + 1});
   setUserName(name_edit_slot, edit);
   name_saved_slot = name_edit_slot;
   name_edit_slot = -1;
