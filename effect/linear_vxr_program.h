@@ -144,8 +144,6 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   double isPresetParam(double n);
   double applyFactoryPreset(double k);
   double stepFactoryPreset(double step);  // the arrows beside the preset pill: +1 or -1
-  double initFactoryPreset(double k);
-  double setFactoryValue(double n, double value);
   // The preset sliders from the record at base, then the whole state marked changed.
   double recallPresetSliders(double base);
 

@@ -34,42 +34,51 @@ constexpr FactoryValue kFactoryValues[] = {
 }  // namespace
 
 void LinearVXR_Program::initPresetTables() {
-  snap_size = presets::kRecordSize;
-  snaps = layout::kSnapRecords;
-  num_snap = presets::kSlotCount;
-  snap_a = presets::kSlotA;
-  snap_b = presets::kSlotB;
-  snap_user = presets::kFirstUserSlot;
-  num_user = presets::kUserCount;
-  old_nsnap = presets::kOldSlotCount;
-  old_num_user = presets::kOldUserCount;
-  fact = layout::kFactoryRecords;
-  fact_nm = layout::kFactoryNames;
-  num_fact = presets::kFactoryCount;
-  preset_default = presets::kCurrentFactoryBase;
-  ser_tag = presets::kFormatTag;
+  // @init runs again at a playback start on the audio thread while @gfx reads these tables
+  // and recalls factory presets: every value is stored only where it differs, so a rerun
+  // writes nothing and the interface never sees a record half rebuilt.
+  auto keep = [](double& variable, double value) { jsfx::storeSharedIfChanged(variable, value); };
+  keep(snap_size, presets::kRecordSize);
+  keep(snaps, layout::kSnapRecords);
+  keep(num_snap, presets::kSlotCount);
+  keep(snap_a, presets::kSlotA);
+  keep(snap_b, presets::kSlotB);
+  keep(snap_user, presets::kFirstUserSlot);
+  keep(num_user, presets::kUserCount);
+  keep(old_nsnap, presets::kOldSlotCount);
+  keep(old_num_user, presets::kOldUserCount);
+  keep(fact, layout::kFactoryRecords);
+  keep(fact_nm, layout::kFactoryNames);
+  keep(num_fact, presets::kFactoryCount);
+  keep(preset_default, presets::kCurrentFactoryBase);
+  keep(ser_tag, presets::kFormatTag);
 
   // The user bank's item: segment 0 the record of user preset k, segment 1 its name.
-  user_names = layout::kUserNames;
-  user_name_len = presets::kNameLength;
-  ub_n = num_user;
-  ub_gmem = presets::kBankBase;
-  ub_magic = presets::kBankMagic;
-  ub_name_seg = 1;
-  ub_base0 = snaps + snap_user * snap_size;
-  ub_step0 = snap_size;
-  ub_len0 = snap_size;
-  ub_base1 = user_names;
-  ub_step1 = user_name_len;
-  ub_len1 = user_name_len;
-  ub_base2 = ub_step2 = ub_len2 = 0;
-  ub_base3 = ub_step3 = ub_len3 = 0;
+  keep(user_names, layout::kUserNames);
+  keep(user_name_len, presets::kNameLength);
+  keep(ub_n, num_user);
+  keep(ub_gmem, presets::kBankBase);
+  keep(ub_magic, presets::kBankMagic);
+  keep(ub_name_seg, 1);
+  keep(ub_base0, snaps + snap_user * snap_size);
+  keep(ub_step0, snap_size);
+  keep(ub_len0, snap_size);
+  keep(ub_base1, user_names);
+  keep(ub_step1, user_name_len);
+  keep(ub_len1, user_name_len);
+  for (double* v : {&ub_base2, &ub_step2, &ub_len2, &ub_base3, &ub_step3, &ub_len3}) keep(*v, 0);
 
+  // Factory record k: marker 1, the slider defaults, then the table's values in its order.
   for (int k = 0; k < presets::kFactoryCount; ++k) {
-    initFactoryPreset(k);
-    for (const FactoryValue& v : kFactoryValues)
-      if (v.preset == k) setFactoryValue(v.slider, v.value);
-    cell(fact_nm + k) = jsfx::Program::kLiteralBase + k;
+    const double base = fact + k * snap_size;
+    keep(cell(base), 1);
+    for (int n = 1; n <= linear_vxr::kSliderCount; ++n) {
+      double value = cell(pdef + n);
+      for (const FactoryValue& v : kFactoryValues)
+        if (v.preset == k && v.slider == n) value = v.value;
+      keep(cell(base + n), value);
+    }
+    keep(cell(fact_nm + k), jsfx::Program::kLiteralBase + k);
   }
 
   if (!nearlyEqual(lo_ui_init, 1)) {
@@ -164,14 +173,3 @@ double LinearVXR_Program::stepFactoryPreset(double step) {
   return applyFactoryPreset(k);
 }
 
-double LinearVXR_Program::initFactoryPreset(double k) {
-  fact_p = fact + k * snap_size;
-  cell(fact_p) = 1;
-  for (int n = 1; n <= linear_vxr::kSliderCount; ++n) cell(fact_p + n) = cell(pdef + n);
-  return 0;
-}
-
-double LinearVXR_Program::setFactoryValue(double n, double value) {
-  cell(fact_p + n) = value;
-  return value;
-}
