@@ -161,14 +161,14 @@ void LinearVXR_Program::sectionInit() {
   // 14. The linear-phase kernels of the split kind that slider 5 asks for.
   designCrossover(jsfx::loadShared(slider5) >= 0.5 ? 1 : 0);
 
-  // 15. Tables of the interface and the saved settings.
+  // 15. Tables of the interface and the saved settings; the preset records after the
+  // parameter table, whose defaults they start from.
   initParamTable();
   initInterfaceTables();
+  // The interface's regions before the preset tables: the first run's start values of the
+  // interface (initFirstRun) write into them.
   initInterfaceRegions();
-  if (lo_ui_init != 1) {
-    lo_ui_init = 1;
-    initInterfaceState();
-  }
+  initPresetTables();
   // Asks the runtime for a frame buffer at the display's scale; the runtime writes the
   // scale it uses here every frame.
   jsfx::storeShared(gfx_ext_retina, 1);

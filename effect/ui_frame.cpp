@@ -36,18 +36,11 @@ void LinearVXR_Program::initInterfaceRegions() {
 
 void LinearVXR_Program::initInterfaceState() {
   for (int b = 0; b < 3; ++b) cell(mt_disp + b) = -300;
-  ab_active = snap_a;
-  preset_current = preset_default;
   drag_id = 0;
   dblk_id = -1;
   dblk_time = 0;
   mouse_was_down = 0;
-  help_on = 1;
-  help_lang = 0;
   show_about = 0;
-  pm_open = 0;
-  name_edit_slot = -1;
-  name_saved_slot = -1;
 }
 
 void LinearVXR_Program::sectionGfx() {
@@ -166,12 +159,7 @@ void LinearVXR_Program::endInterfaceFrame() {
     mouse_wheel = 0;
     if (name_edit_slot >= 0) drawNameDialog();
   }
-  if (name_saved_slot >= 0) {
-    storeSnap(snap_user + name_saved_slot);
-    preset_current = snap_user + name_saved_slot;
-    publishUserPreset(name_saved_slot);
-    name_saved_slot = -1;
-  }
+  saveCommittedUserPreset();
   gfx_hq_keys = name_edit_slot >= 0 ? 1 : 0;
   name_release_wait =
       (truth(name_modal) || name_edit_slot >= 0) && truth(eelAnd(mouse_cap, 67)) ? 1 : 0;

@@ -378,6 +378,7 @@
   X(scr) \
   X(sdly) \
   X(ser_fmt) \
+  X(ser_quick) \
   X(ser_tag) \
   X(sg_k) \
   X(sg_n) \
