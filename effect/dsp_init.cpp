@@ -163,10 +163,10 @@ void LinearVXR_Program::sectionInit() {
   // parameter table, whose defaults they start from.
   initParamTable();
   initInterfaceTables();
+  // The interface's regions before the preset tables: the first run's start values of the
+  // interface (initFirstRun) write into them.
   initInterfaceRegions();
-  const bool firstRun = !linear_vxr::nearlyEqual(lo_ui_init, 1);  // set by initPresetTables
   initPresetTables();
-  if (firstRun) initInterfaceState();
   // Asks the runtime for a frame buffer at the display's scale; the runtime writes the
   // scale it uses here every frame.
   jsfx::storeShared(gfx_ext_retina, 1);

@@ -144,6 +144,8 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   double isPresetParam(double n);
   double applyFactoryPreset(double k);
   double stepFactoryPreset(double step);  // the arrows beside the preset pill: +1 or -1
+  double initFactoryPreset(double k);
+  double setFactoryValue(double n, double value);
   // The preset sliders from the record at base, then the whole state marked changed.
   double recallPresetSliders(double base);
 
@@ -169,6 +171,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   double pollBank();
   double deleteUserPreset(double k);  // the preset menu, after its confirmation
   double firstFreeUserSlot();         // -1 when all 98 are used
+  double saveAsNewUserPreset();       // the name dialog for the first free user preset
   double setCurrentUser(double k);
   double setUserName(double k, double string);
   double userNameToString(double k, double string);
@@ -199,7 +202,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
 
   // Frame (ui_frame.cpp, ui_layout.cpp, ui_draw.cpp).
   void initInterfaceRegions();  // every @init: the interface's memory regions
-  void initInterfaceState();    // first @init of an instance: the interface's start values
+  void initInterfaceState();    // the interface's start values, from initFirstRun
   double interfaceScale();
   void createFonts();
   void layoutBase();
@@ -280,8 +283,5 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void drawPresetOverlay();
   void handleNameEntryKeys();
   void drawNameDialog();
-
-  // Save while no user preset is current: a new user preset named in the name dialog
-  // (preset_stubs.cpp stands in for it).
-  double saveAsNewUserPreset();
+  void openNameEntryAt(double k);  // opens the name dialog for user preset k
 };

@@ -52,6 +52,8 @@ enum Literal : int {
   kLitVersion = 7,
   kLitKnobCaptions = 60,  // five: Depth, Time, Upward, Downward, Mix
   kLitTitle = 65,
+  kLitEmpty = 66,
+  kLitUserLabel = 68,  // "User %d"
   kLitArial = 69,
   kLitSave = 77,
   kLitZeroGain = 78,

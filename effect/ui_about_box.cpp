@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "effect/gfx_calls.h"
+#include "effect/builtin_call.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/string_handles.h"
 #include "jsfx/gfx/gfx_builtins.h"
@@ -123,11 +123,11 @@ void LinearVXR_Program::aboutBoxInput() {
 
 void LinearVXR_Program::drawAboutBox() {
   setColourAlpha(0x000000, 0.62);
-  callBuiltin(this, jsfx::gfx_rect, {0, 0, gfx_w, gfx_h});
+  callBuiltin(jsfx::gfx_rect, this, {0, 0, gfx_w, gfx_h});
   setColour(tk_head);
   fillRoundRect(abox_x, abox_y, abox_wd, abox_ht, 8 * r);
   setColour(tk_acc);
-  callBuiltin(this, jsfx::gfx_roundrect, {abox_x, abox_y, abox_wd - 1, abox_ht - 1, 8 * r, 1});
+  callBuiltin(jsfx::gfx_roundrect, this, {abox_x, abox_y, abox_wd - 1, abox_ht - 1, 8 * r, 1});
 
   // Name and version on one line. lo_ver is rewritten by @init, which can run on the audio
   // thread at a playback start; gfx_drawstr copies it under the program's string lock.
@@ -155,7 +155,7 @@ void LinearVXR_Program::drawAboutBox() {
   setColour(tk_acc);
   drawAt(*this, site, asite_x, asite_y);
   if (truth(asite_hot))
-    callBuiltin(this, jsfx::gfx_line,
+    callBuiltin(jsfx::gfx_line, this,
                 {asite_x, asite_y + asite_h, asite_x + asite_w - 1, asite_y + asite_h});
 
   setColour(tk_ctext);

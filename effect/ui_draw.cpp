@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "effect/gfx_calls.h"
+#include "effect/builtin_call.h"
 #include "effect/knob_angles.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/string_handles.h"
@@ -20,7 +20,7 @@ namespace {
 
 constexpr double kPowerArcStart = 0.6283185307179586;
 constexpr double kPowerArcEnd = 5.654866776461628;
-constexpr double kTwelveOClock = 6.283185307179586;    // 0 dB
+constexpr double kTwelveOClock = 6.283185307179586;  // 0 dB
 // The theme dots wear their theme's own colour, whatever the theme in force.
 constexpr double kThemeDotColours[3] = {0xD9A441, 0xC63F35, 0xE8E8E5};
 constexpr double kInstrumentDotRing = 0x8A8A86;
@@ -41,7 +41,7 @@ void LinearVXR_Program::drawFullFrame() {
   fillRoundRect(pad, foot_y, gfx_w - 2 * pad, foot_h, 6 * r);
   const bool helpOn = help_on >= 0.5;
   setColour(helpOn ? tk_acc : truth(hover_help) ? tk_keyhot : tk_key);
-  callBuiltin(this, jsfx::gfx_circle, {hb_cx, hb_cy, hb_r, 1, 1});
+  callBuiltin(jsfx::gfx_circle, this, {hb_cx, hb_cy, hb_r, 1, 1});
   selectFont(3);
   setColour(helpOn ? tk_litink : truth(hover_help) ? tk_keytxthot : tk_keytxt);
   drawCentredText(str::literal(str::kLitHelpButton), hb_cx - hb_r, hb_cy - hb_r, 2 * hb_r + 1,
@@ -54,9 +54,9 @@ void LinearVXR_Program::drawFullFrame() {
 
 void LinearVXR_Program::drawHeader() {
   setColour(tk_bg);
-  callBuiltin(this, jsfx::gfx_rect, {0, 0, gfx_w, gfx_h});
+  callBuiltin(jsfx::gfx_rect, this, {0, 0, gfx_w, gfx_h});
   setColour(tk_head);
-  callBuiltin(this, jsfx::gfx_rect, {0, 0, gfx_w, head_h});
+  callBuiltin(jsfx::gfx_rect, this, {0, 0, gfx_w, head_h});
 
   // The name, on its plate in the themes that have one.
   const double title = str::literal(str::kLitTitle);
@@ -75,11 +75,11 @@ void LinearVXR_Program::drawHeader() {
   // On button with its power symbol.
   on_k_ = sliderValue(31) >= 0.5 ? 1 : 0;
   setColour(truth(on_k_) ? tk_acc : truth(hover_pw) ? tk_keyhot : tk_key);
-  callBuiltin(this, jsfx::gfx_circle, {pw_cx, pw_cy, pw_r, 1, 1});
+  callBuiltin(jsfx::gfx_circle, this, {pw_cx, pw_cy, pw_r, 1, 1});
   setColour(truth(on_k_) ? tk_litink : truth(hover_pw) ? tk_keytxthot : tk_keytxt);
   for (double radius : {0.55 * pw_r, 0.55 * pw_r - 0.7})
-    callBuiltin(this, jsfx::gfx_arc, {pw_cx, pw_cy, radius, kPowerArcStart, kPowerArcEnd, 1});
-  callBuiltin(this, jsfx::gfx_rect,
+    callBuiltin(jsfx::gfx_arc, this, {pw_cx, pw_cy, radius, kPowerArcStart, kPowerArcEnd, 1});
+  callBuiltin(jsfx::gfx_rect, this,
               {pw_cx - std::floor(r / 2), pw_cy - 0.7 * pw_r, std::fmax(1, r), 0.6 * pw_r});
 
   // Version, left out when it would come within 12u of the A / B pills.
@@ -123,13 +123,13 @@ void LinearVXR_Program::drawHeader() {
     const double x = td_x0 + i * td_step, y = head_h / 2;
     if (inForce == i) {
       setColour(tk_ctext);
-      callBuiltin(this, jsfx::gfx_circle, {x, y, td_r + 2.5 * r, 0, 1});
+      callBuiltin(jsfx::gfx_circle, this, {x, y, td_r + 2.5 * r, 0, 1});
     }
     setColour(kThemeDotColours[i]);
-    callBuiltin(this, jsfx::gfx_circle, {x, y, td_r, 1, 1});
+    callBuiltin(jsfx::gfx_circle, this, {x, y, td_r, 1, 1});
     if (i == 2) {
       setColour(kInstrumentDotRing);
-      callBuiltin(this, jsfx::gfx_circle, {x, y, td_r, 0, 1});
+      callBuiltin(jsfx::gfx_circle, this, {x, y, td_r, 0, 1});
     }
   }
 }
@@ -154,8 +154,8 @@ void LinearVXR_Program::drawPresetPill() {
     const double d = i == 0 ? 1 : -1;
     const double x = i == 0 ? preset_x + 9 * r : preset_x + preset_w - 9 * r;
     const double y = pill_y + pill_h / 2;
-    callBuiltin(this, jsfx::gfx_line, {x + 2.5 * r * d, y - 3.5 * r, x - 2.5 * r * d, y, 1});
-    callBuiltin(this, jsfx::gfx_line, {x - 2.5 * r * d, y, x + 2.5 * r * d, y + 3.5 * r, 1});
+    callBuiltin(jsfx::gfx_line, this, {x + 2.5 * r * d, y - 3.5 * r, x - 2.5 * r * d, y, 1});
+    callBuiltin(jsfx::gfx_line, this, {x - 2.5 * r * d, y, x + 2.5 * r * d, y + 3.5 * r, 1});
   }
 }
 
@@ -193,7 +193,7 @@ void LinearVXR_Program::drawBandsBlock() {
     const double f = sliderValue(22 + k);
     const double y = splitHandleY(k);
     setColour(tk_rule);
-    callBuiltin(this, jsfx::gfx_rect, {bi_x0, std::floor(y + spl_h / 2), name_w - 6 * r, 1});
+    callBuiltin(jsfx::gfx_rect, this, {bi_x0, std::floor(y + spl_h / 2), name_w - 6 * r, 1});
     const bool hot = nearlyEqual(drag_id, 81 + k) || (!truth(drag_id) && nearlyEqual(hover_xo, k));
     setColour(hot ? tk_keyhot : tk_key);
     fillRoundRect(bi_x0, y, spl_w, spl_h, spl_h / 2);
@@ -217,20 +217,20 @@ void LinearVXR_Program::drawGainKnob(int b) {
   a_ = finiteOrZero(a0_ + t_ * sw_);
   am_ = kTwelveOClock;
   setColour(tk_ktrack);
-  callBuiltin(this, jsfx::gfx_arc, {kx_, ky_, gk_r + 3 * r, a0_, a0_ + sw_, 1});
+  callBuiltin(jsfx::gfx_arc, this, {kx_, ky_, gk_r + 3 * r, a0_, a0_ + sw_, 1});
   // The arc from 12 o'clock to the value: red for a cut, green for a boost.
   if (std::fabs(a_ - am_) > 0.02) {
     setColour(a_ < am_ ? tk_less : tk_more);
     for (int32_t j = 0, count = loopCount(r + 1); j < count; ++j)
-      callBuiltin(this, jsfx::gfx_arc,
+      callBuiltin(jsfx::gfx_arc, this,
                   {kx_, ky_, gk_r + 3 * r + 0.5 * j, std::fmin(am_, a_), std::fmax(am_, a_), 1});
   }
   setColour(tk_kbody);
-  callBuiltin(this, jsfx::gfx_circle, {kx_, ky_, gk_r, 1, 1});
+  callBuiltin(jsfx::gfx_circle, this, {kx_, ky_, gk_r, 1, 1});
   setColour(truth(hot_) ? tk_kringhot : tk_kring);
-  callBuiltin(this, jsfx::gfx_circle, {kx_, ky_, gk_r, 0, 1});
+  callBuiltin(jsfx::gfx_circle, this, {kx_, ky_, gk_r, 0, 1});
   setColour(tk_kptr);
-  callBuiltin(this, jsfx::gfx_line,
+  callBuiltin(jsfx::gfx_line, this,
               {kx_ + 0.3 * gk_r * std::sin(a_), ky_ - 0.3 * gk_r * std::cos(a_),
                kx_ + (gk_r - 2 * r) * std::sin(a_), ky_ - (gk_r - 2 * r) * std::cos(a_), 1});
   selectFont(5);

@@ -34,8 +34,6 @@ void LinearVXR_Program::initInterfaceRegions() {
   jsfx::storeSharedIfChanged(sg_k, kSignatureLength);
 }
 
-// The A/B slot, the preset, the help line, the menu and the name dialog start with the preset
-// tables' first run (presets.cpp); the rest of the interface starts here.
 void LinearVXR_Program::initInterfaceState() {
   for (int b = 0; b < 3; ++b) cell(mt_disp + b) = -300;
   drag_id = 0;
@@ -161,12 +159,7 @@ void LinearVXR_Program::endInterfaceFrame() {
     mouse_wheel = 0;
     if (name_edit_slot >= 0) drawNameDialog();
   }
-  if (name_saved_slot >= 0) {
-    storeSnap(snap_user + name_saved_slot);
-    preset_current = snap_user + name_saved_slot;
-    publishUserPreset(name_saved_slot);
-    name_saved_slot = -1;
-  }
+  saveCommittedUserPreset();
   gfx_hq_keys = name_edit_slot >= 0 ? 1 : 0;
   name_release_wait =
       (truth(name_modal) || name_edit_slot >= 0) && truth(eelAnd(mouse_cap, 67)) ? 1 : 0;

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "effect/gfx_calls.h"
+#include "effect/builtin_call.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/string_handles.h"
 #include "jsfx/gfx/text_builtins.h"
@@ -41,10 +41,10 @@ void LinearVXR_Program::createFonts() {
   for (const FontSpec& f : kFonts) {
     if (f.bold)
       linear_vxr::callBuiltin(
-          this, jsfx::gfx_setfont,
+          jsfx::gfx_setfont, this,
           {double(f.slot), str::literal(str::kLitArial), f.size * r, kBoldFlags});
     else
-      linear_vxr::callBuiltin(this, jsfx::gfx_setfont,
+      linear_vxr::callBuiltin(jsfx::gfx_setfont, this,
                               {double(f.slot), str::literal(str::kLitArial), f.size * r});
   }
 }

@@ -4,6 +4,10 @@
 
 #include "effect/linear_vxr_program.h"
 
+// From the Save button and the preset menus: opens the dialog for user preset k (0..97),
+// with the preset's name to edit.
+void LinearVXR_Program::openNameEntryAt(double) {}
+
 // At the start of the frame, before anything is laid out: the keys of the character queue.
 void LinearVXR_Program::handleNameEntryKeys() {}
 

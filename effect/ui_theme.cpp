@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "effect/gfx_calls.h"
+#include "effect/builtin_call.h"
 #include "effect/linear_vxr_program.h"
 #include "jsfx/gfx/gfx_builtins.h"
 
@@ -92,7 +92,7 @@ void LinearVXR_Program::applyTheme(double style) {
 
 void LinearVXR_Program::setColourAlpha(double colour, double alpha) {
   // Red is not masked: a colour above 0xFFFFFF gives a red above 1, as the formula says.
-  linear_vxr::callBuiltin(this, jsfx::gfx_set,
+  linear_vxr::callBuiltin(jsfx::gfx_set, this,
                           {colourByte(colour, 65536, false), colourByte(colour, 256, true),
                            colourByte(colour, 1, true), alpha});
 }

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "effect/gfx_calls.h"
+#include "effect/builtin_call.h"
 #include "effect/knob_angles.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/string_handles.h"
@@ -31,18 +31,18 @@ constexpr double kGridDb[5] = {-60, -48, -36, -24, -12};
 
 // ---- text helpers ----
 
-void LinearVXR_Program::selectFont(double slot) { callBuiltin(this, jsfx::gfx_setfont, {slot}); }
+void LinearVXR_Program::selectFont(double slot) { callBuiltin(jsfx::gfx_setfont, this, {slot}); }
 
 void LinearVXR_Program::measureString(double handle) {
   jsfx::gfx_measurestr(this, &handle, &tw, &th);
 }
 
 void LinearVXR_Program::drawString(double handle) {
-  callBuiltin(this, jsfx::gfx_drawstr, {handle});
+  callBuiltin(jsfx::gfx_drawstr, this, {handle});
 }
 
 void LinearVXR_Program::drawStringClipped(double handle, double right, double bottom) {
-  callBuiltin(this, jsfx::gfx_drawstr, {handle, 0, right, bottom});
+  callBuiltin(jsfx::gfx_drawstr, this, {handle, 0, right, bottom});
 }
 
 void LinearVXR_Program::copyString(double dest, double source) {
@@ -50,7 +50,7 @@ void LinearVXR_Program::copyString(double dest, double source) {
 }
 
 void LinearVXR_Program::formatString(double dest, double format, double value) {
-  callBuiltin(this, jsfx::sprintf, {dest, format, value});
+  callBuiltin(jsfx::sprintf, this, {dest, format, value});
 }
 
 void LinearVXR_Program::drawCentredText(double text, double x, double y, double w, double h) {
@@ -73,17 +73,17 @@ void LinearVXR_Program::fillRoundRect(double x, double y, double w, double h, do
   const double limit = std::fmin(w, h) / 2;
   radius = limit < radius ? limit : radius;
   if (truth(gfx_hq)) {
-    callBuiltin(this, jsfx::gfx_hq_rrect, {x, y, w, h, radius});
+    callBuiltin(jsfx::gfx_hq_rrect, this, {x, y, w, h, radius});
     return;
   }
   const double a = std::floor(radius);
-  callBuiltin(this, jsfx::gfx_rect, {x + a, y, w - 2 * a, h});
-  callBuiltin(this, jsfx::gfx_rect, {x, y + a, a, h - 2 * a});
-  callBuiltin(this, jsfx::gfx_rect, {x + w - a, y + a, a, h - 2 * a});
-  callBuiltin(this, jsfx::gfx_circle, {x + a, y + a, a, 1, 1});
-  callBuiltin(this, jsfx::gfx_circle, {x + w - a - 1, y + a, a, 1, 1});
-  callBuiltin(this, jsfx::gfx_circle, {x + a, y + h - a - 1, a, 1, 1});
-  callBuiltin(this, jsfx::gfx_circle, {x + w - a - 1, y + h - a - 1, a, 1, 1});
+  callBuiltin(jsfx::gfx_rect, this, {x + a, y, w - 2 * a, h});
+  callBuiltin(jsfx::gfx_rect, this, {x, y + a, a, h - 2 * a});
+  callBuiltin(jsfx::gfx_rect, this, {x + w - a, y + a, a, h - 2 * a});
+  callBuiltin(jsfx::gfx_circle, this, {x + a, y + a, a, 1, 1});
+  callBuiltin(jsfx::gfx_circle, this, {x + w - a - 1, y + a, a, 1, 1});
+  callBuiltin(jsfx::gfx_circle, this, {x + a, y + h - a - 1, a, 1, 1});
+  callBuiltin(jsfx::gfx_circle, this, {x + w - a - 1, y + h - a - 1, a, 1, 1});
 }
 
 void LinearVXR_Program::drawButton(double x, double y, double w, double h) {
@@ -92,7 +92,7 @@ void LinearVXR_Program::drawButton(double x, double y, double w, double h) {
   setColour(tk_key);
   fillRoundRect(x, y, w, h, 5 * r);
   setColour(tk_rule);
-  callBuiltin(this, jsfx::gfx_roundrect, {x, y, w - 1, h - 1, 5 * r, 1});
+  callBuiltin(jsfx::gfx_roundrect, this, {x, y, w - 1, h - 1, 5 * r, 1});
 }
 
 // ---- geometry ----
@@ -141,18 +141,18 @@ void LinearVXR_Program::drawKnob(double i, double cx, double cy, double radius) 
 
   setColour(tk_ktrack);
   for (int32_t k = 0, count = loopCount(r); k < count; ++k)
-    callBuiltin(this, jsfx::gfx_arc,
+    callBuiltin(jsfx::gfx_arc, this,
                 {cx, cy, radius + 4 * r + k / 2.0, kKnobStart, kKnobStart + kKnobSweep, 1});
   if (t > 0.002) {
     setColour(tk_acc);
     for (int32_t k = 0, count = loopCount(r + 1); k < count; ++k)
-      callBuiltin(this, jsfx::gfx_arc, {cx, cy, radius + 4 * r + k / 2.0, kKnobStart, a, 1});
+      callBuiltin(jsfx::gfx_arc, this, {cx, cy, radius + 4 * r + k / 2.0, kKnobStart, a, 1});
   }
 
   setColour(tk_kbody);
-  callBuiltin(this, jsfx::gfx_circle, {cx, cy, radius, 1, 1});
+  callBuiltin(jsfx::gfx_circle, this, {cx, cy, radius, 1, 1});
   setColour(hot ? tk_kringhot : tk_kring);
-  callBuiltin(this, jsfx::gfx_circle, {cx, cy, radius, 0, 1});
+  callBuiltin(jsfx::gfx_circle, this, {cx, cy, radius, 0, 1});
 
   // The pointer: int(2r) parallel lines half a pixel apart, centred on the direction.
   setColour(tk_kptr);
@@ -161,7 +161,7 @@ void LinearVXR_Program::drawKnob(double i, double cx, double cy, double radius) 
   for (int32_t k = 0, count = loopCount(2 * r); k < count; ++k) {
     const double s = (k - (2 * r - 1) / 2) / 2;
     const double inner = radius / 4, outer = radius - 2 * r;
-    callBuiltin(this, jsfx::gfx_line,
+    callBuiltin(jsfx::gfx_line, this,
                 {cx + dx * inner + nx * s, cy + dy * inner + ny * s, cx + dx * outer + nx * s,
                  cy + dy * outer + ny * s, 1});
   }
@@ -188,15 +188,15 @@ void LinearVXR_Program::drawFader(double n, double id, double caption, double x)
   for (double db = -24; db <= 24; db += 6) {
     setColour(db == 0 ? tk_ftick0 : tk_ftick);
     const double half = std::fmod(db, 12) == 0 ? 7 * r : 4 * r;
-    callBuiltin(this, jsfx::gfx_rect, {xc - half, std::floor(faderY(db)), 2 * half, 1});
+    callBuiltin(jsfx::gfx_rect, this, {xc - half, std::floor(faderY(db)), 2 * half, 1});
   }
   setColour(tk_rail);
-  callBuiltin(this, jsfx::gfx_rect, {xc - r, fad_ft, 2 * r, fad_fb - fad_ft});
+  callBuiltin(jsfx::gfx_rect, this, {xc - r, fad_ft, 2 * r, fad_fb - fad_ft});
 
   const double yv = finiteOrZero(faderY(v)), y0 = finiteOrZero(faderY(0));
   if (std::fabs(v) > 0.05) {
     setColour(tk_out);
-    callBuiltin(this, jsfx::gfx_rect, {xc - r, std::fmin(yv, y0), 2 * r, std::fabs(yv - y0)});
+    callBuiltin(jsfx::gfx_rect, this, {xc - r, std::fmin(yv, y0), 2 * r, std::fabs(yv - y0)});
   }
 
   const double ch = 9 * r, cw = 20 * r;
@@ -205,7 +205,7 @@ void LinearVXR_Program::drawFader(double n, double id, double caption, double x)
   setColour(hot ? tk_caphot : tk_cap);
   fillRoundRect(xc - cw / 2, yv - ch / 2, cw, ch, 2 * r);
   setColour(tk_capline);
-  callBuiltin(this, jsfx::gfx_rect, {xc - cw / 2 + 3 * r, std::floor(yv), cw - 6 * r, 1});
+  callBuiltin(jsfx::gfx_rect, this, {xc - cw / 2 + 3 * r, std::floor(yv), cw - 6 * r, 1});
 
   // The text turns signed at exactly 0.05 while the fill starts only above it.
   selectFont(6);
@@ -243,29 +243,29 @@ void LinearVXR_Program::drawBandBar(double b, double heard) {
   bandThresholdColumns(b, &xu, &xd);
 
   setColour(tk_scr);
-  callBuiltin(this, jsfx::gfx_rect, {x0, yi, x1 - x0, hi});
+  callBuiltin(jsfx::gfx_rect, this, {x0, yi, x1 - x0, hi});
   setColourAlpha(tk_more, 0.13 + (nearlyEqual(hover_zone, 2 * b) ? 0.08 : 0));
-  callBuiltin(this, jsfx::gfx_rect, {x0, yi, std::fmax(0, std::fmin(x1, xu) - x0), hi});
+  callBuiltin(jsfx::gfx_rect, this, {x0, yi, std::fmax(0, std::fmin(x1, xu) - x0), hi});
   setColourAlpha(tk_less, 0.15 + (nearlyEqual(hover_zone, 2 * b + 1) ? 0.08 : 0));
   const double xl = std::fmax(xd, x0);
-  callBuiltin(this, jsfx::gfx_rect, {xl, yi, std::fmax(0, x1 - xl), hi});
+  callBuiltin(jsfx::gfx_rect, this, {xl, yi, std::fmax(0, x1 - xl), hi});
 
   setColour(tk_grid);
   for (double db : kGridDb)
-    callBuiltin(this, jsfx::gfx_rect, {std::floor(levelToX(db)), yi, 1, hi});
+    callBuiltin(jsfx::gfx_rect, this, {std::floor(levelToX(db)), yi, 1, hi});
   drawBandMeter(b, heard, y);
 
   const double w = std::fmax(1, std::floor(1.4 * r));
   setColour(tk_more);
-  callBuiltin(this, jsfx::gfx_rect, {xu, yi, w, hi});
+  callBuiltin(jsfx::gfx_rect, this, {xu, yi, w, hi});
   setColour(tk_less);
-  callBuiltin(this, jsfx::gfx_rect, {xd, yi, w, hi});
+  callBuiltin(jsfx::gfx_rect, this, {xd, yi, w, hi});
 }
 
 void LinearVXR_Program::drawBandBarDetailed(double b, double heard) {
   const double y = bandBarY(b);
   setColour(tk_strip);
-  callBuiltin(this, jsfx::gfx_rect,
+  callBuiltin(jsfx::gfx_rect, this,
               {bar_x0 - 4 * r, y - 3 * r, bar_x1 - bar_x0 + 8 * r, bar_h + 23 * r});
   setColour(tk_scr);
   fillRoundRect(bar_x0, y, bar_x1 - bar_x0, bar_h, 3 * r);
@@ -282,7 +282,7 @@ void LinearVXR_Program::drawBandBarDetailed(double b, double heard) {
     const bool hovered = nearlyEqual(hover_zone, 2 * b + zone);
     if (!(zone == 0 ? bypassUp : bypassDown)) {
       setColourAlpha(colour, (zone == 0 ? 0.13 : 0.15) + (hovered ? 0.08 : 0));
-      callBuiltin(this, jsfx::gfx_rect, {left, y, right - left, bar_h});
+      callBuiltin(jsfx::gfx_rect, this, {left, y, right - left, bar_h});
       continue;
     }
     setColourAlpha(colour, hovered ? 0.65 : 0.4);
@@ -290,21 +290,21 @@ void LinearVXR_Program::drawBandBarDetailed(double b, double heard) {
     for (int32_t k = 0, n = loopCount(std::ceil((right - left + bar_h) / (6 * r))); k < n; ++k) {
       const double xa = std::fmax(u, left), xb = std::fmin(right, u + bar_h);
       if (xa < xb)
-        callBuiltin(this, jsfx::gfx_line, {xa, y + bar_h - (xa - u), xb, y + bar_h - (xb - u), 1});
+        callBuiltin(jsfx::gfx_line, this, {xa, y + bar_h - (xa - u), xb, y + bar_h - (xb - u), 1});
       u += 6 * r;
     }
   }
 
   setColour(tk_grid);
   for (double db : kGridDb)
-    callBuiltin(this, jsfx::gfx_rect, {std::floor(levelToX(db)), y + 2 * r, 1, bar_h - 4 * r});
+    callBuiltin(jsfx::gfx_rect, this, {std::floor(levelToX(db)), y + 2 * r, 1, bar_h - 4 * r});
   drawBandMeter(b, heard, y);
 
   const double w = std::fmax(1, std::floor(1.4 * r));
   setColour(bypassUp ? tk_sdim : tk_more);
-  callBuiltin(this, jsfx::gfx_rect, {xu, y - 2 * r, w, bar_h + 4 * r});
+  callBuiltin(jsfx::gfx_rect, this, {xu, y - 2 * r, w, bar_h + 4 * r});
   setColour(bypassDown ? tk_sdim : tk_less);
-  callBuiltin(this, jsfx::gfx_rect, {xd, y - 2 * r, w, bar_h + 4 * r});
+  callBuiltin(jsfx::gfx_rect, this, {xd, y - 2 * r, w, bar_h + 4 * r});
 
   const bool hot = nearlyEqual(drag_id, 61 + b) || (!truth(drag_id) && nearlyEqual(hover_thr, b));
   setColour(hot ? tk_chot : tk_cdim);
@@ -349,11 +349,11 @@ void LinearVXR_Program::drawMenuRow(double x, double y, double w, double caption
                                     double disabled, double current) {
   if (truth(hovered) && !truth(disabled)) {
     setColour(tk_keyhot);
-    callBuiltin(this, jsfx::gfx_rect, {x + 2 * r, y, w - 4 * r, pm_rh});
+    callBuiltin(jsfx::gfx_rect, this, {x + 2 * r, y, w - 4 * r, pm_rh});
   }
   if (truth(current)) {
     setColour(tk_acc);
-    callBuiltin(this, jsfx::gfx_circle, {x + 10 * r, y + pm_rh / 2, 2.5 * r, 1, 1});
+    callBuiltin(jsfx::gfx_circle, this, {x + 10 * r, y + pm_rh / 2, 2.5 * r, 1, 1});
   }
   selectFont(11);
   setColour(truth(disabled) ? tk_cdis : truth(hovered) ? tk_keytxthot : tk_keytxt);

@@ -3,17 +3,18 @@
 
 #include <string>
 
-#include "effect/gfx_calls.h"
+#include "effect/builtin_call.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/preset_constants.h"
+#include "effect/string_handles.h"
 #include "jsfx/builtins/strings.h"
 
 namespace presets = linear_vxr::presets;
 
 namespace {
 
-constexpr double kLiteralUserLabel = jsfx::Program::kLiteralBase + 68;  // "User %d"
-constexpr double kNameEdit = jsfx::Program::kNamedBase + 8;  // the named string name_edit
+constexpr double kLiteralUserLabel = linear_vxr::str::literal(linear_vxr::str::kLitUserLabel);
+constexpr double kNameEdit = linear_vxr::str::named(linear_vxr::str::k_name_edit);
 
 }  // namespace
 
@@ -48,7 +49,7 @@ double LinearVXR_Program::userNameToString(double k, double string) {
 double LinearVXR_Program::userPresetLabel(double k, double string) {
   userNameToString(k, string);
   if (jsfx::strlen(this, &string) == 0)
-    linear_vxr::callBuiltin(this, jsfx::sprintf, {string, kLiteralUserLabel, k + 1});
+    linear_vxr::callBuiltin(jsfx::sprintf, this, {string, kLiteralUserLabel, k + 1});
   return 0;
 }
 
@@ -56,7 +57,7 @@ double LinearVXR_Program::commitNameEntry() {
   if (name_edit_slot < 0) return 0;
   double edit = kNameEdit;
   if (jsfx::strlen(this, &edit) == 0)
-    linear_vxr::callBuiltin(this, jsfx::sprintf, {edit, kLiteralUserLabel, name_edit_slot + 1});
+    linear_vxr::callBuiltin(jsfx::sprintf, this, {edit, kLiteralUserLabel, name_edit_slot + 1});
   setUserName(name_edit_slot, edit);
   name_saved_slot = name_edit_slot;
   name_edit_slot = -1;

@@ -95,6 +95,12 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
         silenceOutput(data);
         return kResultOk;
       }
+      // Counted while waiting, so that the next quick-save holder lets this block in first.
+      ++shared->blockWaiting;
+      struct Waiting {
+        std::atomic<int32_t>& count;
+        ~Waiting() { --count; }
+      } waiting{shared->blockWaiting};
       lock.lock();
     }
     processBlock(data);

@@ -2,6 +2,8 @@
 
 #include "vst/shared.h"
 
+#include <thread>
+
 #include "vst/plugin_definition.h"
 
 namespace jsfx::vst3 {
@@ -11,6 +13,8 @@ Shared::Shared(std::unique_ptr<Program> program)
 
 QuickSaveLock::QuickSaveLock(Shared& shared) : shared_(shared) {
   ++shared_.quickSaveInProgress;
+  // The waiting block takes the free lock within moments; only then does this holder queue.
+  while (shared_.blockWaiting.load() > 0) std::this_thread::yield();
   shared_.mutex.lock();
 }
 

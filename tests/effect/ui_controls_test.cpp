@@ -396,6 +396,33 @@ TEST_F(ControlsTest, PresetPillAndSaveOpenTheirMenus) {
   EXPECT_EQ(p.pm_open, 0);
 }
 
+TEST_F(ControlsTest, ABCellsCopyAndPresetArrows) {
+  const double row = p.pill_y + p.pill_h / 2;
+  const Point a{p.ab_x + p.ab_w / 2, row}, b{p.ab_x + p.ab_w * 1.5, row};
+  ASSERT_EQ(p.ab_active, p.snap_a);
+  click(a);  // the active cell switches to the other one
+  EXPECT_EQ(p.ab_active, p.snap_b);
+  click(b);
+  EXPECT_EQ(p.ab_active, p.snap_a);
+  click(b);  // the inactive cell is selected
+  EXPECT_EQ(p.ab_active, p.snap_b);
+  EXPECT_NE(ui.drawnText("Copy to A"), nullptr);  // the release frame redraws
+
+  click(a);
+  p.cell(p.snapAddress(p.snap_b)) = 0;
+  click(Point{p.copy_x + p.copy_w / 2, row});  // Copy to B
+  EXPECT_EQ(p.snapUsed(p.snap_b), 1);
+  EXPECT_EQ(p.ab_active, p.snap_a);
+
+  // The arrows step through the factory presets with wrap-around.
+  click(Point{p.preset_x + p.preset_w - 4, row});
+  EXPECT_EQ(p.preset_current, 101);
+  EXPECT_EQ(ui.slider(1), 15);  // Gentle
+  click(Point{p.preset_x + 4, row});
+  click(Point{p.preset_x + 4, row});
+  EXPECT_EQ(p.preset_current, 106);  // from Default back to Drum detail
+}
+
 TEST_F(ControlsTest, AnOpenMenuKeepsTheControlsFromTheMouse) {
   p.pm_open = 1;
   dragFrom(knob(0), 0, -100);

@@ -258,10 +258,24 @@ TEST(UiFrame, FullRedrawShowsTheInterfaceTexts) {
   ui.frame();
   const std::vector<std::string> texts = ui.drawnTexts();
   for (const char* expected :
-       {"ZAMP", "v1.8.1", "A",    "B",   "Copy to B", "Default",   "Save",    "-72",   "0",
-        "LOW",  "MID",    "HIGH", "S",   "M",         "88 Hz",     "2.5 kHz", "Depth", "30 %",
-        "Mix",  "100 %",  "NEW",  "OLD", "AUTO",      "IN",        "OUT",     "0.0",   "?"})
+       {"ZAMP", "v1.8.1", "A",    "B",   "Copy to B", "Default", "Save",    "-72",   "0",
+        "LOW",  "MID",    "HIGH", "S",   "M",         "88 Hz",   "2.5 kHz", "Depth", "30 %",
+        "Mix",  "100 %",  "NEW",  "OLD", "AUTO",      "IN",      "OUT",     "0.0",   "?"})
     EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+}
+
+TEST(UiFrame, PresetPillNamesTheCurrentPreset) {
+  UiHarness ui;
+  ui.frame();
+  const struct {
+    double current;
+    const char* text;
+  } cases[] = {{-1, "No preset"}, {100, "Default"}, {106, "Drum detail"}, {6, "User 5"}};
+  for (const auto& c : cases) {
+    ui.program.preset_current = c.current;
+    ui.frame();
+    EXPECT_NE(ui.drawnText(c.text), nullptr) << c.current;
+  }
 }
 
 TEST(UiFrame, ANarrowHeaderLeavesTheVersionOut) {

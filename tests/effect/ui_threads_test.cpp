@@ -1,8 +1,8 @@
 // @gfx frames on one thread while another thread processes audio on the same program, the
 // way the editor and the audio callback share it: host automation, playback starts (which
 // run @init again and rewrite the version text the header draws), and drags, clicks and
-// the wheel writing sliders from the interface. Meant for the ThreadSanitizer build, where
-// any unguarded access between the two sides ends the test.
+// the wheel writing sliders and recalling factory presets from the interface. Meant for the
+// ThreadSanitizer build, where any unguarded access between the two sides ends the test.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@ TEST(UiThreads, FramesRunBesideAudioAutomationAndPlaybackStarts) {
   const double splitX = p.bi_x0 + 10, splitY = p.splitHandleY(1) + 5;
   const double zoneX = p.bar_x0 + 3, zoneY = p.bandBarY(1) + 5;
   const double faderX = p.fout_x + p.fw / 2;
+  const double nextPresetX = p.preset_x + p.preset_w - 4, pillY = p.pill_y + p.pill_h / 2;
 
   std::atomic<bool> started{false}, stop{false};
   std::atomic<int> blocks{0};
@@ -61,7 +62,8 @@ TEST(UiThreads, FramesRunBesideAudioAutomationAndPlaybackStarts) {
     ui.dragBy(0, round % 2 ? 20 : -20);
     ui.release();
     ui.clockSeconds += 1;
-    ui.clickAt(zoneX, zoneY);  // a bypass switch
+    ui.clickAt(zoneX, zoneY);        // a bypass switch
+    ui.clickAt(nextPresetX, pillY);  // the next factory preset, from its record
     ui.moveTo(faderX, 200);
     ui.turnWheel(120);     // the Out fader the host automates too
     ui.clockSeconds += 1;  // a pause: the next frame is a full redraw

@@ -331,6 +331,25 @@ TEST(ProcessLock, OverlappingQuickSaveHoldersKeepTheBlockWaiting) {
   expectProcessed(rig, out);
 }
 
+TEST(ProcessLock, AWaitingBlockRunsBeforeTheNextQuickSaveHolder) {
+  Rig rig;
+  jsfx::vst3::Shared& shared = *rig.p()->shared;
+  Buses<float> in({2}, 256), out({2}, 256);
+  fillRamp(in, 0, 2, 256, 0);
+  std::unique_ptr<AudioThread> audio;
+  {
+    QuickSaveLock first(shared);
+    audio = std::make_unique<AudioThread>(rig, in, out);
+    while (shared.blockWaiting.load() == 0) std::this_thread::yield();
+  }
+  {
+    // Captures back to back: the block that waited for the first one is already done.
+    QuickSaveLock second(shared);
+    expectProcessed(rig, out);
+  }
+  audio->join();
+}
+
 TEST(ProcessTransport, PlaybackStartRunsInitUnlessTheEffectOptsOut) {
   for (bool noinit : {false, true}) {
     Rig rig;
