@@ -8,6 +8,7 @@
 #include "effect/memory_layout.h"
 #include "effect/signal_sizes.h"
 #include "effect/string_handles.h"
+#include "jsfx/string_edit.h"
 
 using linear_vxr::clampTo;
 using linear_vxr::finiteOrZero;
@@ -188,12 +189,10 @@ void LinearVXR_Program::clearSignalBuffers() {
 }
 
 void LinearVXR_Program::initInterfaceTables() {
-  {
-    jsfx::StringAccess access(this);
-    if (std::string* s = writableString(str::kLoVer)) *s = literals[str::kLitVersion];
-    if (std::string* s = writableString(str::named(str::k_ub_folder)))
-      *s = literals[str::kLitTitle];
-  }
+  const std::string& version = literals[str::kLitVersion];
+  const std::string& folder = literals[str::kLitTitle];
+  jsfx::storeString(this, str::kLoVer, version.data(), version.size());
+  jsfx::storeString(this, str::named(str::k_ub_folder), folder.data(), folder.size());
   jsfx::storeSharedIfChanged(tip_e, layout::kHelpEnglish);
   jsfx::storeSharedIfChanged(tip_r, layout::kHelpRussian);
   for (int j = 0; j < 26; ++j) {
