@@ -98,7 +98,7 @@ double gfx_drawstr(Program* p, int argc, double** args) {
     } catch (...) {  // out of memory: the text is left out
     }
     std::fprintf(stderr, "gfx_drawstr '%s' ", text.c_str());
-    try {  // the call was observed above: only its trace line here
+    try {  // the call's own line; the observer has seen the call already
       std::fputs(gfxTraceLine("", argc, args, *p).c_str(), stderr);
     } catch (...) {  // out of memory: the line is skipped
     }
