@@ -36,6 +36,8 @@ constexpr BandConstants kBandConstants[] = {
 }  // namespace
 
 void LinearVXR_Program::sectionInit() {
+  // The next @block starts from what this one sets.
+  lastBlockInputsValid = lastAppliedSlidersValid = false;
   // 1. Regions and conversion constants.
   zb = layout::kWork;
   y1 = layout::kLowResult;
