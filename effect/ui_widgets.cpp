@@ -53,6 +53,10 @@ void LinearVXR_Program::formatString(double dest, double format, double value) {
   callBuiltin(jsfx::sprintf, this, {dest, format, value});
 }
 
+double LinearVXR_Program::textInHelpLanguage(int pair) {
+  return str::literal(truth(help_lang) ? pair : pair + 1);
+}
+
 void LinearVXR_Program::drawCentredText(double text, double x, double y, double w, double h) {
   measureString(text);
   gfx_x = finiteOrZero(std::floor((w - tw) / 2 + x));
