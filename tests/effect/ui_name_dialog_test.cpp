@@ -78,8 +78,7 @@ TEST_F(NameDialog, TypingAndEnterSaveANewPresetWithItsFile) {
 
 TEST_F(NameDialog, KeysTypedBeforeItOpenedAreDropped) {
   UiHarness& ui = openEditor();
-  for (int k : codePoints("xyz")) ui.context.pushChar(k);
-  ui.context.pushChar(kEnterKey);
+  ui.queueText("xyz\r");
   openDialog(ui);
   ui.frame();
   EXPECT_EQ(ui.program.name_edit_slot, 0);  // the queued Enter did not commit

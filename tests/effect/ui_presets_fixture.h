@@ -30,21 +30,6 @@ constexpr int packedKey(const char* name) {
   return v;
 }
 
-// The code points of a UTF-8 text.
-inline std::vector<int> codePoints(const std::string& text) {
-  std::vector<int> out;
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    int c = n == 1 ? b : b & (0x7F >> n);
-    for (int k = 1; k < n && i + size_t(k) < text.size(); ++k)
-      c = c << 6 | (static_cast<unsigned char>(text[i + size_t(k)]) & 0x3F);
-    out.push_back(c);
-    i += size_t(n);
-  }
-  return out;
-}
-
 inline double pillRow(const UiHarness& ui) {
   return ui.program.pill_y + ui.program.pill_h / 2;
 }
@@ -59,7 +44,10 @@ inline void typeKeys(UiHarness& ui, const std::vector<int>& keys) {
   for (int k : keys) ui.context.pushChar(k);
   ui.frame();
 }
-inline void type(UiHarness& ui, const std::string& text) { typeKeys(ui, codePoints(text)); }
+inline void type(UiHarness& ui, const std::string& text) {
+  ui.queueText(text);
+  ui.frame();
+}
 inline std::string nameEdit(const UiHarness& ui) {
   return ui.text(jsfx::Program::kNamedBase + 8);  // name_edit
 }
@@ -80,9 +68,8 @@ inline int saveAsNew(UiHarness& ui, const std::string& name) {
   openNewPresetDialog(ui);
   EXPECT_GE(ui.program.name_edit_slot, 0);
   const int slot = int(ui.program.name_edit_slot);
-  std::vector<int> keys = codePoints(name);
-  keys.push_back(kEnterKey);
-  typeKeys(ui, keys);
+  ui.queueText(name);
+  typeKeys(ui, {kEnterKey});
   return slot;
 }
 
