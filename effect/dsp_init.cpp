@@ -38,7 +38,7 @@ constexpr BandConstants kBandConstants[] = {
 void LinearVXR_Program::sectionInit() {
   // The next @block starts from what this one sets.
   lastBlockInputsValid = lastAppliedSlidersValid = false;
-  // 1. Regions and conversion constants.
+  // Regions and conversion constants.
   zb = layout::kWork;
   y1 = layout::kLowResult;
   y2 = layout::kHighResult;
@@ -66,7 +66,7 @@ void LinearVXR_Program::sectionInit() {
   f_low = clampTo(jsfx::loadShared(slider22), 60, 130);
   f_high = clampTo(jsfx::loadShared(slider23), 1600, 4000);
 
-  // 2. Band constants and the gain computer's fixed values.
+  // Band constants and the gain computer's fixed values.
   for (const BandConstants& c : kBandConstants)
     for (int b = 0; b < 3; ++b)
       jsfx::storeSharedIfChanged(cell(scr + c.offset + b), c.values[b]);
@@ -83,7 +83,7 @@ void LinearVXR_Program::sectionInit() {
   }
   arms = finiteOrZero(1 - std::exp(-1 / (srate * 0.0098)));
 
-  // 3. Sizes from the sample rate.
+  // Sizes from the sample rate.
   const linear_vxr::SignalSizes sizes = linear_vxr::signalSizesAt(srate);
   rate_mul = sizes.rateMultiple;
   blk = sizes.block;
@@ -93,7 +93,7 @@ void LinearVXR_Program::sectionInit() {
   invn = 1 / nfft;
   dlen = sizes.delayLength;
 
-  // 4.-6. Gain delays, detector split and loudness weighting.
+  // Gain delays, detector split and loudness weighting.
   updateGainDelays();
   q1 = 0.541196100146197;
   q2 = 1.306562964876377;
@@ -112,13 +112,13 @@ void LinearVXR_Program::sectionInit() {
     biquadReset(*o);
   packFilterBank();
 
-  // 7. Smoothing constants; the output stage starts at its targets.
+  // Smoothing constants; the output stage starts at its targets.
   sm_a = finiteOrZero(1 - std::exp(-1 / (srate * 0.005)));
   mix_a = finiteOrZero(1 - std::exp(-1 / (srate * 0.01)));
   mix_g = clampTo(jsfx::loadShared(slider30) / 100, 0, 1);
   on_g = jsfx::loadShared(slider31) >= 0.5 ? 1 : 0;
 
-  // 8. Loudness constants and the curve table indices.
+  // Loudness constants and the curve table indices.
   initLoudness();
   cv_tu = scr + layout::kUpKneeOffset;
   cv_td = scr + layout::kDownKneeOffset;
@@ -127,23 +127,23 @@ void LinearVXR_Program::sectionInit() {
   ag_oldc = scr + layout::kOldCurvesOffset;
   ag_hist = scr + layout::kHistoryOffset;
 
-  // 9. Silent buffers and rings.
+  // Silent buffers and rings.
   clearSignalBuffers();
   choosePartitionedSplit();
   pos = xw = gw = 0;
   ag_fi = ag_fo = ag_cnt = 0;
 
-  // 10. The loudness estimate carries over or starts anew.
+  // The loudness estimate carries over or starts anew.
   keepOrResetLoudness();
 
-  // 11. Band levels survive an @init at an unchanged rate.
+  // Band levels survive an @init at an unchanged rate.
   s0 = s1 = s2 = 0;
   if (!linear_vxr::nearlyEqual(det_sr, srate)) {
     for (double* level : {&e0, &e1, &e2}) jsfx::storeShared(*level, -50);
     det_sr = srate;
   }
 
-  // 12. Silence detection and solo/mute, starting at their targets.
+  // Silence detection and solo/mute, starting at their targets.
   sil_lvl = 1e-6;
   sil_n = std::floor(srate * 0.001 + 0.5);
   sil_cnt = 0;
@@ -152,17 +152,17 @@ void LinearVXR_Program::sectionInit() {
   sm1 = smt1;
   sm2 = smt2;
 
-  // 13. Indices of the slider-derived band values.
+  // Indices of the slider-derived band values.
   thr = scr + layout::kThresholdOffset;
   byp_dn = scr + layout::kBypassDownOffset;
   byp_up = scr + layout::kBypassUpOffset;
   mk_now = scr + layout::kMakeupNowOffset;
   glin = scr + layout::kBandGainOffset;
 
-  // 14. The linear-phase kernels of the split kind that slider 5 asks for.
+  // The linear-phase kernels of the split kind that slider 5 asks for.
   designCrossover(jsfx::loadShared(slider5) >= 0.5 ? 1 : 0);
 
-  // 15. Tables of the interface and the saved settings; the preset records after the
+  // Tables of the interface and the saved settings; the preset records after the
   // parameter table, whose defaults they start from.
   initParamTable();
   initInterfaceTables();
@@ -174,7 +174,7 @@ void LinearVXR_Program::sectionInit() {
   // scale it uses here every frame.
   jsfx::storeShared(gfx_ext_retina, 1);
 
-  // 16. Everything the sliders decide.
+  // Last, everything the sliders decide, from the tables above.
   applySliders();
 }
 

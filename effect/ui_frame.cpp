@@ -45,7 +45,7 @@ void LinearVXR_Program::initInterfaceState() {
 }
 
 void LinearVXR_Program::sectionGfx() {
-  // 1.-2. The View's mouse is kept aside; while the name dialog holds it, the rest of the
+  // The View's mouse is kept aside; while the name dialog holds it, the rest of the
   // interface sees no mouse at all.
   name_mouse_x = mouse_x;
   name_mouse_y = mouse_y;
@@ -58,7 +58,7 @@ void LinearVXR_Program::sectionGfx() {
     mouse_wheel = 0;
   }
 
-  // 3.-9. Bank, scale, fonts, theme and layout. The frame buffer is never cleared by the
+  // Bank, scale, fonts, theme and layout. The frame buffer is never cleared by the
   // runtime: pixels not drawn this frame keep the last frame's picture.
   pollBank();
   r = interfaceScale();
@@ -77,7 +77,7 @@ void LinearVXR_Program::sectionGfx() {
   layoutAboutBox();
   selectFont(3);
 
-  // 10.-13. Input: the About box first, then the menus, then the controls.
+  // Input: the About box first, then the menus, then the controls.
   mx = mouse_x;
   my = mouse_y;
   mb = eelAnd(mouse_cap, 1);
@@ -87,7 +87,7 @@ void LinearVXR_Program::sectionGfx() {
   runControls();
   mouse_was_down = mb;
 
-  // 14.-16.
+  // Output: the falling level display, then as much of the picture as changed.
   updateLevelDisplay();
   decideRedraw();
   if (draw_mode == 2)
@@ -110,7 +110,7 @@ void LinearVXR_Program::updateLevelDisplay() {
 void LinearVXR_Program::decideRedraw() {
   auto now = [this](int i) -> double& { return cell(sg_n + i); };
   auto before = [this](int i) -> double& { return cell(sg_o + i); };
-  // 0..12: size and scale, the mouse, the gesture, the overlays, help, A/B and the preset.
+  // Slots 0..12: size and scale, the mouse, the gesture, the overlays, help, A/B and the preset.
   const double frameValues[13] = {gfx_w, gfx_h, r, mouse_x, mouse_y, mouse_cap, drag_id,
                                   pm_open, show_about, help_on, help_lang, ab_active,
                                   preset_current};
