@@ -255,6 +255,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void applyTheme(double style);
   void setColour(double colour);
   void setColourAlpha(double colour, double alpha);
+  void setRgb(double red, double green, double blue, double alpha = 1);  // parts 0..1
 
   // Widgets and geometry (ui_widgets.cpp). Strings are handles.
   void drawKnob(double i, double cx, double cy, double radius);
@@ -266,6 +267,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void drawMenuRow(double x, double y, double w, double caption, double hovered,
                    double disabled, double current);
   void drawButton(double x, double y, double w, double h);
+  void fillRect(double x, double y, double w, double h);
   void fillRoundRect(double x, double y, double w, double h, double radius);
   void drawCentredText(double text, double x, double y, double w, double h);
   void formatGain(double v);  // into kv

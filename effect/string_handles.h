@@ -46,6 +46,7 @@ constexpr double kFv = named(k_fv);
 constexpr double kPname = named(k_pname);
 constexpr double kKw = named(k_kw);
 constexpr double kZkL = named(k_zk_l);
+constexpr double kNameEdit = named(k_name_edit);  // the name dialog's text
 
 // Literal numbers (literals.cpp) that the interface draws or formats with.
 enum Literal : int {

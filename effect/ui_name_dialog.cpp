@@ -24,7 +24,6 @@ namespace str = linear_vxr::str;
 
 namespace {
 
-constexpr double kNameEdit = str::named(str::k_name_edit);
 constexpr double kNameShow = str::named(str::k_name_show);
 constexpr double kVisible = str::named(str::k_pt_visible);
 constexpr double kDialogFont = 19;
@@ -46,12 +45,8 @@ constexpr Rgb kPlaceholder = {0.5, 0.53, 0.56};
 constexpr Rgb kCancelFace = {0.22, 0.25, 0.28};
 constexpr Rgb kSaveCaption = {0.08, 0.09, 0.1};
 
-void setRgb(LinearVXR_Program& p, Rgb c, double alpha = 1, double lift = 0) {
-  callBuiltin(jsfx::gfx_set, &p, {c.r + lift, c.g + lift, c.b + lift, alpha});
-}
-
-void fillRect(LinearVXR_Program& p, double x, double y, double w, double h) {
-  callBuiltin(jsfx::gfx_rect, &p, {x, y, w, h});
+void useColour(LinearVXR_Program& p, Rgb c, double alpha = 1, double lift = 0) {
+  p.setRgb(c.r + lift, c.g + lift, c.b + lift, alpha);
 }
 
 void outlineRect(LinearVXR_Program& p, double x, double y, double w, double h) {
@@ -71,9 +66,9 @@ void drawCaption(LinearVXR_Program& p, double text, double x, double y, double w
 
 double LinearVXR_Program::openNameEntry(double k) {
   name_edit_slot = k;
-  userNameToString(k, kNameEdit);
+  userNameToString(k, str::kNameEdit);
   pm_open = 0;
-  caretToEnd(kNameEdit);
+  caretToEnd(str::kNameEdit);
   name_edit_fresh = 1;
   gfx_hq_keys = 1;
   // Keys typed before the dialog opened are not part of the name (a queued Enter would
@@ -97,7 +92,7 @@ void LinearVXR_Program::handleNameEntryKeys() {
     else if (c == kEnter)
       commitNameEntry();
     else
-      textFieldKey(kNameEdit, c, user_name_len);
+      textFieldKey(str::kNameEdit, c, user_name_len);
     if (!(c > 0) || name_edit_slot < 0) break;
   }
 }
@@ -110,38 +105,38 @@ double LinearVXR_Program::drawNameDialog() {
   const double dy = std::floor((gfx_h - dh) / 2);
   gfx_dest = -1;
 
-  setRgb(*this, kShade, 0.55);
-  fillRect(*this, 0, 0, gfx_w, gfx_h);
-  setRgb(*this, kPanel);
-  fillRect(*this, dx, dy, dw, dh);
-  setRgb(*this, kGold);
+  useColour(*this, kShade, 0.55);
+  fillRect(0, 0, gfx_w, gfx_h);
+  useColour(*this, kPanel);
+  fillRect(dx, dy, dw, dh);
+  useColour(*this, kGold);
   outlineRect(*this, dx, dy, dw, dh);
 
   callBuiltin(jsfx::gfx_setfont, this, {kDialogFont, str::literal(str::kLitArial), 14 * s});
-  setRgb(*this, kTitle);
+  useColour(*this, kTitle);
   gfx_x = finiteOrZero(dx + 18 * s);
   gfx_y = finiteOrZero(dy + 13 * s);
   drawString(textInHelpLanguage(str::kLitNameTitle));
 
   // The field, laid out (and clicked) in the dialog's font.
   const double fx = dx + 18 * s, fy = dy + 38 * s, fw = dw - 36 * s, fh = 30 * s;
-  setRgb(*this, kFieldFace);
-  fillRect(*this, fx, fy, fw, fh);
-  setRgb(*this, kFieldOutline);
+  useColour(*this, kFieldFace);
+  fillRect(fx, fy, fw, fh);
+  useColour(*this, kFieldOutline);
   outlineRect(*this, fx, fy, fw, fh);
   const bool down = truth(eelAnd(mouse_cap, 1));
   const bool clicked = down && !truth(name_mouse_down) && !truth(name_edit_fresh);
-  layoutTextField(kNameEdit, fx, fy, fw, fh, 9 * s, clicked ? 1 : 0, mouse_x, mouse_y);
+  layoutTextField(str::kNameEdit, fx, fy, fw, fh, 9 * s, clicked ? 1 : 0, mouse_x, mouse_y);
 
-  double edit = kNameEdit;
+  double edit = str::kNameEdit;
   double shown;
   if (jsfx::strlen(this, &edit) > 0) {
-    setRgb(*this, kLightText);
+    useColour(*this, kLightText);
     double show = kNameShow, visible = kVisible;
     jsfx::strcpy(this, &show, &visible);
     shown = kNameShow;
   } else {
-    setRgb(*this, kPlaceholder);
+    useColour(*this, kPlaceholder);
     shown = textInHelpLanguage(str::kLitNamePlaceholder);
   }
   double handle = shown, textW = 0, textH = gfx_texth;
@@ -154,8 +149,8 @@ double LinearVXR_Program::drawNameDialog() {
   double t = 0;
   const double now = *jsfx::time_precise(this, &t);
   if (std::fmod(std::floor(std::fabs(2 * now)), 2) == 0) {
-    setRgb(*this, kGold);
-    fillRect(*this, fx + 9 * s + pt_caret_x, fy + 7 * s, s, fh - 14 * s);
+    useColour(*this, kGold);
+    fillRect(fx + 9 * s + pt_caret_x, fy + 7 * s, s, fh - 14 * s);
   }
 
   const double bw = 92 * s, bh = 26 * s, by = dy + dh - 40 * s;
@@ -163,13 +158,13 @@ double LinearVXR_Program::drawNameDialog() {
   const bool onRow = inRange(mouse_y, by, by + bh);
   const bool onCancel = onRow && inRange(mouse_x, cancelX, cancelX + bw);
   const bool onSave = onRow && inRange(mouse_x, saveX, saveX + bw);
-  setRgb(*this, kCancelFace, 1, onCancel ? 0.06 : 0);
-  fillRect(*this, cancelX, by, bw, bh);
-  setRgb(*this, kGold, 1, onSave ? 0.08 : 0);
-  fillRect(*this, saveX, by, bw, bh);
-  setRgb(*this, kLightText);
+  useColour(*this, kCancelFace, 1, onCancel ? 0.06 : 0);
+  fillRect(cancelX, by, bw, bh);
+  useColour(*this, kGold, 1, onSave ? 0.08 : 0);
+  fillRect(saveX, by, bw, bh);
+  useColour(*this, kLightText);
   drawCaption(*this, textInHelpLanguage(str::kLitCancel), cancelX, by, bw, bh);
-  setRgb(*this, kSaveCaption);
+  useColour(*this, kSaveCaption);
   drawCaption(*this, textInHelpLanguage(str::kLitNameSave), saveX, by, bw, bh);
 
   // A press acts in the frame in which the button goes down, and only once the button has

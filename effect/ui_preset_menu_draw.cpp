@@ -26,22 +26,14 @@ constexpr double kPmLabel2 = str::named(str::k_pm_label2);
 constexpr double kCategoryNames[3] = {str::literal(0), str::literal(str::kLitFactory),
                                       str::literal(str::kLitUser)};
 
-void setRgb(LinearVXR_Program& p, double red, double green, double blue) {
-  callBuiltin(jsfx::gfx_set, &p, {red, green, blue, 1});
-}
-
-void fillRect(LinearVXR_Program& p, double x, double y, double w, double h) {
-  callBuiltin(jsfx::gfx_rect, &p, {x, y, w, h});
-}
-
 // The bin icon of a user row, centred at (x, y) in unit u.
 void drawBin(LinearVXR_Program& p, double x, double y, double u) {
-  fillRect(p, x - 4.5 * u, y - 4 * u, 9 * u, 1.2 * u);    // lid
-  fillRect(p, x - 1.5 * u, y - 5.5 * u, 3 * u, 1.5 * u);  // handle
-  fillRect(p, x - 3.5 * u, y - 2.5 * u, 1.2 * u, 7 * u);  // left side
-  fillRect(p, x + 2.3 * u, y - 2.5 * u, 1.2 * u, 7 * u);  // right side
-  fillRect(p, x - 3.5 * u, y + 3.5 * u, 7 * u, 1.2 * u);  // bottom
-  fillRect(p, x - 0.6 * u, y - 1.5 * u, 1.2 * u, 4.5 * u);  // middle rib
+  p.fillRect(x - 4.5 * u, y - 4 * u, 9 * u, 1.2 * u);    // lid
+  p.fillRect(x - 1.5 * u, y - 5.5 * u, 3 * u, 1.5 * u);  // handle
+  p.fillRect(x - 3.5 * u, y - 2.5 * u, 1.2 * u, 7 * u);  // left side
+  p.fillRect(x + 2.3 * u, y - 2.5 * u, 1.2 * u, 7 * u);  // right side
+  p.fillRect(x - 3.5 * u, y + 3.5 * u, 7 * u, 1.2 * u);  // bottom
+  p.fillRect(x - 0.6 * u, y - 1.5 * u, 1.2 * u, 4.5 * u);  // middle rib
 }
 
 }  // namespace
@@ -57,7 +49,7 @@ void LinearVXR_Program::drawPresetOverlay() {
 
 void LinearVXR_Program::drawDeleteConfirmation() {
   setColourAlpha(0x000000, 0.45);
-  fillRect(*this, 0, 0, gfx_w, gfx_h);
+  fillRect(0, 0, gfx_w, gfx_h);
   drawButton(dq_x, dq_y, dq_w, dq_h);
 
   userPresetLabel(pm_del, kPmLabel);
@@ -83,11 +75,11 @@ void LinearVXR_Program::drawDeleteConfirmation() {
 
   // A fixed red, not a theme colour.
   if (nearlyEqual(pm_hit_s, 1))
-    setRgb(*this, 0.8, 0.22, 0.18);
+    setRgb(0.8, 0.22, 0.18);
   else
-    setRgb(*this, 0.68, 0.18, 0.15);
+    setRgb(0.68, 0.18, 0.15);
   fillRoundRect(dq_dx, dq_by, dq_bw, dq_bh, 5 * r);
-  setRgb(*this, 1, 1, 1);
+  setRgb(1, 1, 1);
   drawCentredText(textInHelpLanguage(str::kLitDeleteButton), dq_dx, dq_by, dq_bw, dq_bh);
 }
 
@@ -110,7 +102,7 @@ void LinearVXR_Program::drawPresetList() {
     const double y = pm_y + i * pm_rh;
     if (nearlyEqual(i, pm_cat) && i > 0) {  // the open category stays marked
       setColour(tk_keyhot);
-      fillRect(*this, pm_x + 2 * r, y, pm_lw - 4 * r, pm_rh);
+      fillRect(pm_x + 2 * r, y, pm_lw - 4 * r, pm_rh);
     }
     drawMenuRow(pm_x, y, pm_lw, kCategoryNames[i], nearlyEqual(i, pm_hit_l) ? 1 : 0, 0,
                 current[i]);
@@ -143,7 +135,7 @@ void LinearVXR_Program::drawPresetList() {
       drawMenuRow(pm_rx, y, pmr_w, kPmLabel, hovered, full ? 1 : 0, 0);
       if (pm_un > 0) {  // a rule above the save row
         setColour(tk_rule);
-        fillRect(*this, pm_rx + 8 * r, y, pmr_w - 16 * r, 1);
+        fillRect(pm_rx + 8 * r, y, pmr_w - 16 * r, 1);
       }
     } else {
       pm_k = cell(pm_ulist + k);
@@ -154,7 +146,7 @@ void LinearVXR_Program::drawPresetList() {
         pm_bx = pm_rx + pmr_w - 16 * r;
         pm_by = y + pm_rh / 2;
         if (truth(pm_hit_bin))
-          setRgb(*this, 0.85, 0.27, 0.22);
+          setRgb(0.85, 0.27, 0.22);
         else
           setColour(tk_keytxt);
         drawBin(*this, pm_bx, pm_by, r);

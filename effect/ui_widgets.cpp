@@ -73,6 +73,10 @@ void LinearVXR_Program::formatGain(double v) {
 
 // ---- shapes ----
 
+void LinearVXR_Program::fillRect(double x, double y, double w, double h) {
+  callBuiltin(jsfx::gfx_rect, this, {x, y, w, h});
+}
+
 void LinearVXR_Program::fillRoundRect(double x, double y, double w, double h, double radius) {
   const double limit = std::fmin(w, h) / 2;
   radius = limit < radius ? limit : radius;

@@ -15,7 +15,6 @@ namespace presets = linear_vxr::presets;
 namespace {
 
 constexpr double kLiteralUserLabel = linear_vxr::str::literal(linear_vxr::str::kLitUserLabel);
-constexpr double kNameEdit = linear_vxr::str::named(linear_vxr::str::k_name_edit);
 
 }  // namespace
 
@@ -68,7 +67,7 @@ double LinearVXR_Program::commitNameEntry() {
     if (name_edit_slot < 0) return 0;
   }
   nameEntryAsNew = false;
-  double edit = kNameEdit;
+  double edit = linear_vxr::str::kNameEdit;
   if (jsfx::strlen(this, &edit) == 0)
     linear_vxr::callBuiltin(jsfx::sprintf, this, {edit, kLiteralUserLabel, name_edit_slot + 1});
   setUserName(name_edit_slot, edit);
