@@ -259,6 +259,18 @@ TEST_F(NameDialog, TwoEditorsSavingAsNewAtOnceKeepBothPresets) {
   EXPECT_EQ(presetFiles().size(), 4u);
 }
 
+TEST_F(NameDialog, ARenameKeepsItsNameWhenAnotherEditorSavedMeanwhile) {
+  UiHarness& a = openEditor();
+  UiHarness& b = openEditor();
+  saveAsNew(a, "Old");
+  a.program.openNameEntryAt(0);  // as the Save menu's Replace row does
+  a.frame();
+  saveAsNew(b, "Other");  // after A's last frame: A's next frame reloads the bank
+  typeKeys(a, {kBackspaceKey, kBackspaceKey, kBackspaceKey, 'N', 'e', 'w', kEnterKey});
+  EXPECT_EQ(label(a, 0), "New");
+  EXPECT_EQ(presetFiles(), (std::vector<std::string>{"01 New.hkpreset", "02 Other.hkpreset"}));
+}
+
 TEST_F(NameDialog, AFullBankSavesNothingWhenItsSlotIsTaken) {
   UiHarness& a = openEditor();
   UiHarness& b = openEditor();
