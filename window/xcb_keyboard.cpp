@@ -90,6 +90,21 @@ bool XcbKeyboard::load(xcb_connection_t* connection) {
   return true;
 }
 
+bool XcbKeyboard::loadLayout(const char* layout) {
+  release();
+  context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (context_ == nullptr) return false;
+  xkb_rule_names names{};
+  names.layout = layout;
+  keymap_ = xkb_keymap_new_from_names(context_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  if (keymap_ != nullptr) state_ = xkb_state_new(keymap_);
+  if (state_ == nullptr) {
+    release();
+    return false;
+  }
+  return true;
+}
+
 void XcbKeyboard::translate(uint8_t keycode, uint16_t state, Key* key,
                             uint32_t* character) const {
   *key = Key::None;

@@ -24,6 +24,9 @@ class XcbKeyboard {
   // Loads the keymap of the core keyboard and asks for key repeats without fake releases.
   // False when the server has no XKB: keys then translate to nothing.
   bool load(xcb_connection_t* connection);
+  // Loads a keymap by its layout name ("us", "ru") without a server (X key codes as evdev
+  // codes plus 8, as servers with evdev keyboards use them).
+  bool loadLayout(const char* layout);
   // The key and character of keycode with the modifier and group state of a key event.
   void translate(uint8_t keycode, uint16_t state, Key* key, uint32_t* character) const;
 
