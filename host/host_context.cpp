@@ -8,14 +8,6 @@
 #include <cmath>
 #include "host/strings.h"
 
-namespace Steinberg {
-namespace Linux {
-DEF_CLASS_IID(IRunLoop)
-DEF_CLASS_IID(ITimerHandler)
-DEF_CLASS_IID(IEventHandler)
-}  // namespace Linux
-}  // namespace Steinberg
-
 namespace vsthost {
 
 using namespace Steinberg;
