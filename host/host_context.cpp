@@ -34,17 +34,18 @@ bool RunLoop::hasWatch(Linux::IEventHandler* handler) const {
     return std::any_of(handlers_.begin(), handlers_.end(), [&](const Watch& w) { return w.handler == handler; });
 }
 
-void RunLoop::runTimers() {
-    // A timer may unregister itself (or others) while it runs: iterate over a copy and keep
-    // each handler alive for its call.
-    std::vector<Timer> due = timers_;
-    for (auto& t : due) {
+// A timer may unregister itself (or others) while it runs: the list is a copy, and each
+// handler still registered is kept alive for its call.
+void RunLoop::fire(std::vector<Timer> due) {
+    for (const Timer& t : due) {
         if (!hasTimer(t.handler)) continue;
         t.handler->addRef();
         t.handler->onTimer();
         t.handler->release();
     }
 }
+
+void RunLoop::runTimers() { fire(timers_); }
 
 void RunLoop::step(double limitMs) {
     const double now = nowMs();
@@ -69,12 +70,7 @@ void RunLoop::step(double limitMs) {
             t.dueMs = after + t.intervalMs;
             due.push_back(t);
         }
-    for (auto& t : due) {
-        if (!hasTimer(t.handler)) continue;
-        t.handler->addRef();
-        t.handler->onTimer();
-        t.handler->release();
-    }
+    fire(std::move(due));
 }
 
 void RunLoop::run(int ms) {

@@ -48,6 +48,7 @@ private:
     };
     // One wait of at most limitMs on the descriptors and the next timer, then the calls due.
     void step(double limitMs);
+    void fire(std::vector<Timer> due);
     bool hasTimer(Steinberg::Linux::ITimerHandler* handler) const;
     bool hasWatch(Steinberg::Linux::IEventHandler* handler) const;
 

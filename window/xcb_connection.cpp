@@ -65,6 +65,18 @@ uint32_t heldButtons(uint16_t state) {
          ((state & kButton3Mask) ? kRightButton : 0);
 }
 
+// The fields every pointer event carries: modifiers, held buttons and the position.
+template <class PointerEvent>
+Event pointerEvent(const PointerEvent& e, Event::Type type) {
+  Event event;
+  event.type = type;
+  event.modifiers = modifiersFromState(e.state);
+  event.buttons = heldButtons(e.state);
+  event.x = e.event_x;
+  event.y = e.event_y;
+  return event;
+}
+
 uint32_t buttonOf(uint8_t detail) {
   switch (detail) {
     case 1: return kLeftButton;
@@ -442,42 +454,31 @@ void XcbConnection::handle(xcb_generic_event_t* generic) {
     case XCB_BUTTON_RELEASE: {
       const auto* e = reinterpret_cast<xcb_button_press_event_t*>(generic);
       const bool press = (generic->response_type & 0x7F) == XCB_BUTTON_PRESS;
-      modifiers_ = modifiersFromState(e->state);
-      event.modifiers = modifiers_;
-      event.x = e->event_x;
-      event.y = e->event_y;
+      event = pointerEvent(*e, press ? Event::Type::MouseDown : Event::Type::MouseUp);
+      modifiers_ = event.modifiers;
       if (e->detail >= 4 && e->detail <= 7) {  // wheel notches; 6 and 7 are sideways
         if (!press || e->detail >= 6) return;
         event.type = Event::Type::Wheel;
         event.wheelY = e->detail == 4 ? 1.0 : -1.0;
-      } else {
-        event.type = press ? Event::Type::MouseDown : Event::Type::MouseUp;
-        event.buttons = buttonOf(e->detail);
       }
+      // A press or release names its own button only.
+      event.buttons = event.type == Event::Type::Wheel ? 0 : buttonOf(e->detail);
       deliver(e->event, event);
       return;
     }
     case XCB_MOTION_NOTIFY: {
       const auto* e = reinterpret_cast<xcb_motion_notify_event_t*>(generic);
-      modifiers_ = modifiersFromState(e->state);
-      event.type = Event::Type::MouseMove;
-      event.modifiers = modifiers_;
-      event.buttons = heldButtons(e->state);
-      event.x = e->event_x;
-      event.y = e->event_y;
+      event = pointerEvent(*e, Event::Type::MouseMove);
+      modifiers_ = event.modifiers;
       deliver(e->event, event);
       return;
     }
     case XCB_ENTER_NOTIFY:
     case XCB_LEAVE_NOTIFY: {
       const auto* e = reinterpret_cast<xcb_enter_notify_event_t*>(generic);
-      modifiers_ = modifiersFromState(e->state);
       const bool enter = (generic->response_type & 0x7F) == XCB_ENTER_NOTIFY;
-      event.type = enter ? Event::Type::MouseMove : Event::Type::MouseExit;
-      event.modifiers = modifiers_;
-      event.buttons = heldButtons(e->state);
-      event.x = e->event_x;
-      event.y = e->event_y;
+      event = pointerEvent(*e, enter ? Event::Type::MouseMove : Event::Type::MouseExit);
+      modifiers_ = event.modifiers;
       deliver(e->event, event);
       return;
     }

@@ -20,6 +20,7 @@
 #include "vst/shared.h"
 #include "vst/view.h"
 #include "window/fake_window.h"
+#include "window_events.h"
 
 namespace editor_test {
 
@@ -123,25 +124,5 @@ struct EditorFixture {
   window::FakeConnection* connection = nullptr;  // owned by the open editor
   bool attached = false;
 };
-
-// Events as the platform delivers them.
-inline window::Event mouse(window::Event::Type type, double x, double y, uint32_t buttons = 0) {
-  window::Event e;
-  e.type = type;
-  e.x = x;
-  e.y = y;
-  e.buttons = buttons;
-  return e;
-}
-inline window::Event key(window::Event::Type type, window::Key k, uint32_t character,
-                         uint32_t modifiers = 0) {
-  window::Event e;
-  e.type = type;
-  e.key = k;
-  e.character = character;
-  e.modifiers = modifiers;
-  e.nativeKey = 38;
-  return e;
-}
 
 }  // namespace editor_test

@@ -8,6 +8,7 @@
 #include "vst/gfx_menu.h"
 #include "vst/popup_menu.h"
 #include "window/fake_window.h"
+#include "window_events.h"
 
 namespace {
 
@@ -95,19 +96,9 @@ int rowMiddle(int row) {
 }
 
 window::Event at(Type type, int x, int y, uint32_t buttons = window::kLeftButton) {
-  window::Event e;
-  e.type = type;
-  e.x = x;
-  e.y = y;
-  e.buttons = buttons;
-  return e;
+  return editor_test::mouse(type, x, y, buttons);
 }
-window::Event press(window::Key key) {
-  window::Event e;
-  e.type = Type::KeyDown;
-  e.key = key;
-  return e;
-}
+window::Event press(window::Key key) { return editor_test::key(Type::KeyDown, key, 0); }
 
 // Runs the menu; script is called at each step of its modal loop with the step's number.
 int run(const std::string& text, const std::function<void(window::FakeConnection&, int)>& script,

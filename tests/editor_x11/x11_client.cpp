@@ -95,33 +95,10 @@ void X11Client::rootPosition(xcb_window_t window, int x, int y, int* rootX, int*
     }
 }
 
-void X11Client::sendButton(bool press, xcb_window_t window, int x, int y, int button) {
-    xcb_button_press_event_t e;
-    std::memset(&e, 0, sizeof e);
-    e.response_type = press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
-    e.detail = uint8_t(button);
-    e.root = root_;
-    e.event = window;
-    e.event_x = int16_t(x);
-    e.event_y = int16_t(y);
-    int rx, ry;
-    rootPosition(window, x, y, &rx, &ry);
-    e.root_x = int16_t(rx);
-    e.root_y = int16_t(ry);
-    e.state = press ? 0 : uint16_t(kButton1Held << (button - 1));
-    e.same_screen = 1;
-    xcb_send_event(connection_, 0, window, press ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
-                   reinterpret_cast<const char*>(&e));
-    xcb_flush(connection_);
-}
-
-void X11Client::press(xcb_window_t window, int x, int y, int button) { sendButton(true, window, x, y, button); }
-void X11Client::release(xcb_window_t window, int x, int y, int button) { sendButton(false, window, x, y, button); }
-
-void X11Client::motion(xcb_window_t window, int x, int y, uint16_t state) {
-    xcb_motion_notify_event_t e;
-    std::memset(&e, 0, sizeof e);
-    e.response_type = XCB_MOTION_NOTIFY;
+template <class PointerEvent>
+void X11Client::sendPointer(PointerEvent e, uint8_t type, uint32_t mask, xcb_window_t window, int x, int y,
+                            uint16_t state) {
+    e.response_type = type;
     e.root = root_;
     e.event = window;
     e.event_x = int16_t(x);
@@ -132,8 +109,27 @@ void X11Client::motion(xcb_window_t window, int x, int y, uint16_t state) {
     e.root_y = int16_t(ry);
     e.state = state;
     e.same_screen = 1;
-    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_POINTER_MOTION, reinterpret_cast<const char*>(&e));
+    xcb_send_event(connection_, 0, window, mask, reinterpret_cast<const char*>(&e));
     xcb_flush(connection_);
+}
+
+void X11Client::sendButton(bool press, xcb_window_t window, int x, int y, int button) {
+    xcb_button_press_event_t e;
+    std::memset(&e, 0, sizeof e);
+    e.detail = uint8_t(button);
+    // A release carries the button as held before it.
+    sendPointer(e, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE,
+                press ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE, window, x, y,
+                press ? 0 : uint16_t(kButton1Held << (button - 1)));
+}
+
+void X11Client::press(xcb_window_t window, int x, int y, int button) { sendButton(true, window, x, y, button); }
+void X11Client::release(xcb_window_t window, int x, int y, int button) { sendButton(false, window, x, y, button); }
+
+void X11Client::motion(xcb_window_t window, int x, int y, uint16_t state) {
+    xcb_motion_notify_event_t e;
+    std::memset(&e, 0, sizeof e);
+    sendPointer(e, XCB_MOTION_NOTIFY, XCB_EVENT_MASK_POINTER_MOTION, window, x, y, state);
 }
 
 void X11Client::typeKey(xcb_window_t window, char character) {

@@ -47,6 +47,9 @@ public:
     bool statusAccepted() const { return statusAccepted_; }
 
 private:
+    template <class PointerEvent>
+    void sendPointer(PointerEvent e, uint8_t type, uint32_t mask, xcb_window_t window, int x, int y,
+                     uint16_t state);
     void sendButton(bool press, xcb_window_t window, int x, int y, int button);
     void sendClient(xcb_window_t target, xcb_atom_t type, uint32_t d1, uint32_t d2, uint32_t d3, uint32_t d4);
     xcb_atom_t atom(const char* name);
