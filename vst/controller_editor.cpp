@@ -23,18 +23,21 @@ const char* effectName() { return pluginDefinition().descriptor().name; }
 IPlugView* PLUGIN_API Controller::createView(FIDString name) {
   if (name == nullptr || std::strcmp(name, Vst::ViewType::kEditor) != 0 || !sharedState)
     return nullptr;
-  // A remembered size is used as it is; the zoom file is read only without one.
-  const double zoom = editorWidth > 0 ? 1.0 : readUiScale(effectName());
-  const auto width = editorWidth > 0
-                         ? editorWidth
-                         : int32_t(std::lround(baseEditorWidth() * zoom * contentScale));
-  const auto height = editorHeight > 0
-                          ? editorHeight
-                          : int32_t(std::lround(baseEditorHeight() * zoom * contentScale));
-  Editor* editor = new (std::nothrow) Editor(this, width, height);
-  if (editor == nullptr) return nullptr;
-  editorCreated(editor);
-  return editor;
+  try {
+    // A remembered size is used as it is; the zoom file is read only without one.
+    const double zoom = editorWidth > 0 ? 1.0 : readUiScale(effectName());
+    const auto width = editorWidth > 0
+                           ? editorWidth
+                           : int32_t(std::lround(baseEditorWidth() * zoom * contentScale));
+    const auto height = editorHeight > 0
+                            ? editorHeight
+                            : int32_t(std::lround(baseEditorHeight() * zoom * contentScale));
+    auto* editor = new Editor(this, width, height);
+    editorCreated(editor);
+    return editor;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 int32_t Controller::baseEditorWidth() const {

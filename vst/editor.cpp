@@ -90,17 +90,26 @@ bool Editor::open(void* parent, Linux::IRunLoop* loop) {
   return true;
 }
 
+// The run loop's calls come from the host: nothing may leave them as an exception. A frame
+// that runs out of memory is simply tried again at the next tick.
 void Editor::onTimer() {
   if (!view_) return;
   if (connection_->broken()) {  // the display went away: nothing will arrive or show
     runLoop_->unwatch();
     return;
   }
-  view_->onTimer();
+  try {
+    view_->onTimer();
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void Editor::onReadable() {
-  if (view_ && !connection_->broken()) connection_->dispatchEvents();
+  if (!view_ || connection_->broken()) return;
+  try {
+    connection_->dispatchEvents();
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 tresult PLUGIN_API Editor::removed() {
@@ -121,8 +130,12 @@ void Editor::close() {
 
 tresult PLUGIN_API Editor::onSize(ViewRect* newSize) {
   const tresult result = EditorView::onSize(newSize);
-  if (view_ != nullptr && newSize != nullptr)
-    view_->setViewSize(newSize->getWidth(), newSize->getHeight());
+  try {
+    if (view_ != nullptr && newSize != nullptr)
+      view_->setViewSize(newSize->getWidth(), newSize->getHeight());
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
   return result;
 }
 
@@ -146,7 +159,11 @@ tresult PLUGIN_API Editor::setContentScaleFactor(ScaleFactor factor) {
   controller_->contentScale = s;
   const auto w = int32(std::lround(rect.getWidth() * s / old));
   const auto h = int32(std::lround(rect.getHeight() * s / old));
-  requestResize(w, h);
+  try {
+    requestResize(w, h);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
   return kResultOk;
 }
 

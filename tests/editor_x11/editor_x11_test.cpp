@@ -259,8 +259,14 @@ TEST_F(EditorOnX11, DroppedFilesReachTheEffect) {
     load(GFXPROBE_BUNDLE);
     open();
     ASSERT_TRUE(showsPicture(0.5, 1.0));
-    client.startDrop(child, 50, 60,
+    client.startDrag(child, 50, 60,
                      "file:///music/a.wav\r\nhttp://example.org/b.wav\r\nfile:///music/c%20d.wav\r\n");
+    loop().run(100);
+    // Only the drag's source speaks for it: another program's "leave" changes nothing.
+    x11test::X11Client stranger;
+    stranger.strayLeave(child);
+    loop().run(100);
+    client.drop();
     ASSERT_TRUE(runUntil([&] { return client.dropFinished(); }));
     EXPECT_TRUE(client.statusAccepted());
     EXPECT_TRUE(client.dropAccepted());

@@ -175,12 +175,22 @@ void X11Client::sendClient(xcb_window_t target, xcb_atom_t type, uint32_t d1, ui
     xcb_flush(connection_);
 }
 
-void X11Client::startDrop(xcb_window_t target, int x, int y, const std::string& uriList) {
-    if (source_ == 0) {
-        source_ = xcb_generate_id(connection_);
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, source_, root_, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    }
+void X11Client::makeSource() {
+    if (source_ != 0) return;
+    source_ = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, source_, root_, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+}
+
+void X11Client::strayLeave(xcb_window_t target) {
+    makeSource();
+    sendClient(target, atom("XdndLeave"), 0, 0, 0, 0);
+}
+
+void X11Client::drop() { sendClient(dropTarget_, atom("XdndDrop"), 0, XCB_CURRENT_TIME, 0, 0); }
+
+void X11Client::startDrag(xcb_window_t target, int x, int y, const std::string& uriList) {
+    makeSource();
     dropTarget_ = target;
     dropData_ = uriList;
     dropFinished_ = dropAccepted_ = statusAccepted_ = false;
@@ -190,7 +200,6 @@ void X11Client::startDrop(xcb_window_t target, int x, int y, const std::string& 
     sendClient(target, atom("XdndEnter"), 5u << 24, atom("text/uri-list"), 0, 0);
     sendClient(target, atom("XdndPosition"), 0, uint32_t(rx) << 16 | uint32_t(ry), XCB_CURRENT_TIME,
                atom("XdndActionCopy"));
-    sendClient(target, atom("XdndDrop"), 0, XCB_CURRENT_TIME, 0, 0);
 }
 
 void X11Client::process() {

@@ -38,10 +38,13 @@ public:
     // A press and release of the key that types the character (Latin letters).
     void typeKey(xcb_window_t window, char character);
 
-    // Drags data of type "text/uri-list" onto target at (x, y) and drops it; process() then
-    // answers the target until it reports the drop finished.
-    void startDrop(xcb_window_t target, int x, int y, const std::string& uriList);
+    // Drags data of type "text/uri-list" onto target at (x, y); drop() lets it go. process()
+    // then answers the target until it reports the drop finished.
+    void startDrag(xcb_window_t target, int x, int y, const std::string& uriList);
+    void drop();
     void process();
+    // Tells target that a drag left it, as a program that is not the drag's source.
+    void strayLeave(xcb_window_t target);
     bool dropFinished() const { return dropFinished_; }
     bool dropAccepted() const { return dropAccepted_; }
     bool statusAccepted() const { return statusAccepted_; }
@@ -53,6 +56,7 @@ private:
     void sendButton(bool press, xcb_window_t window, int x, int y, int button);
     void sendClient(xcb_window_t target, xcb_atom_t type, uint32_t d1, uint32_t d2, uint32_t d3, uint32_t d4);
     xcb_atom_t atom(const char* name);
+    void makeSource();
     void rootPosition(xcb_window_t window, int x, int y, int* rootX, int* rootY);
 
     xcb_connection_t* connection_ = nullptr;
