@@ -148,6 +148,26 @@ void EditorWindow::parentSize(int* width, int* height) const {
 
 int EditorWindow::resizeRequests() const { return impl_->resizeRequests; }
 
+bool EditorWindow::capture(std::vector<uint32_t>* pixels, int* width, int* height) const {
+    pixels->clear();
+    parentSize(width, height);
+    if (*width <= 0 || *height <= 0) return false;
+    xcb_connection_t* c = impl_->connection;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, impl_->window, 0, 0, uint16_t(*width), uint16_t(*height), ~0u),
+        nullptr);
+    const bool usable = image != nullptr && xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST &&
+                        xcb_get_image_data_length(image) == *width * *height * 4;
+    if (usable) {
+        const uint8_t* data = xcb_get_image_data(image);
+        pixels->resize(size_t(*width) * size_t(*height));
+        for (size_t i = 0; i < pixels->size(); ++i)
+            (*pixels)[i] = uint32_t(data[4 * i + 2]) << 16 | uint32_t(data[4 * i + 1]) << 8 | data[4 * i];
+    }
+    free(image);
+    return usable;
+}
+
 ViewRect EditorWindow::resizeTo(int width, int height) {
     ViewRect wanted(0, 0, width, height);
     impl_->view->checkSizeConstraint(&wanted);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 #include "host/plugin.h"
 #include "pluginterfaces/gui/iplugview.h"
 
@@ -29,6 +30,9 @@ public:
     void parentSize(int* width, int* height) const;
     // How often the view asked the frame for a new size.
     int resizeRequests() const;
+    // The host window's pixels as the server shows them (the editor's included), as 0x00RRGGBB
+    // rows; false for a display that is not 32-bit little-endian true colour.
+    bool capture(std::vector<uint32_t>* pixels, int* width, int* height) const;
 
     // The user resizes the host window: the view constrains the size, then follows it.
     Steinberg::ViewRect resizeTo(int width, int height);

@@ -97,14 +97,17 @@ protected:
         editor->parentSize(&w, &h);
         return {w, h};
     }
-    // Runs the loop until the child window shows exactly the probe's picture.
+    // Runs the loop until the host window, which the editor fills, shows exactly the probe's
+    // picture as the server reads it back.
     bool showsPicture(double knob, double zoom) {
         int w = 0, h = 0;
         client.size(child, &w, &h);
+        EXPECT_EQ(parentSize(), std::make_pair(w, h));
         const std::vector<uint32_t> expected = expectedPicture(w, h, knob, zoom);
+        std::vector<uint32_t> shown;
         return runUntil([&] {
             int cw, ch;
-            return client.capture(child, &cw, &ch) == expected;
+            return editor->capture(&shown, &cw, &ch) && shown == expected;
         });
     }
     bool editSeen(Kind kind, Steinberg::Vst::ParamID id) {

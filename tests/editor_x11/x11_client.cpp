@@ -53,25 +53,6 @@ void X11Client::size(xcb_window_t window, int* width, int* height) {
     }
 }
 
-std::vector<uint32_t> X11Client::capture(xcb_window_t window, int* width, int* height) {
-    size(window, width, height);
-    std::vector<uint32_t> pixels;
-    if (*width <= 0 || *height <= 0) return pixels;
-    Freed<xcb_get_image_reply_t> image{xcb_get_image_reply(
-        connection_,
-        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(*width), uint16_t(*height), ~0u),
-        nullptr)};
-    const xcb_setup_t* setup = xcb_get_setup(connection_);
-    if (!image || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST ||
-        xcb_get_image_data_length(image.reply) != *width * *height * 4)
-        return pixels;
-    const uint8_t* data = xcb_get_image_data(image.reply);
-    pixels.resize(size_t(*width) * size_t(*height));
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = uint32_t(data[4 * i + 2]) << 16 | uint32_t(data[4 * i + 1]) << 8 | data[4 * i];
-    return pixels;
-}
-
 xcb_window_t X11Client::findPopup() {
     Freed<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr)};
     if (!tree) return 0;

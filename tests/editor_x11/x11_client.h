@@ -1,6 +1,5 @@
-// The tests' own connection to the X server: finds the plug-in's windows, reads their pixels
-// back and sends them input as the server would deliver it, and drags files onto them as an
-// XDND source.
+// The tests' own connection to the X server: finds the plug-in's windows and sends them input
+// as the server would deliver it, and drags files onto them as an XDND source.
 #pragma once
 #include <xcb/xcb.h>
 
@@ -26,9 +25,6 @@ public:
     // The first child of window, 0 for none.
     xcb_window_t firstChild(xcb_window_t window);
     void size(xcb_window_t window, int* width, int* height);
-    // The window's pixels as 0x00RRGGBB rows (for 32-bit little-endian true colour; empty
-    // otherwise).
-    std::vector<uint32_t> capture(xcb_window_t window, int* width, int* height);
     // A mapped override-redirect window on the root: an open pop-up menu; 0 for none.
     xcb_window_t findPopup();
 
