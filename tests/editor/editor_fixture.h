@@ -84,13 +84,12 @@ struct EditorFixture {
     controller->editorCreated(editor);
     return editor;
   }
-  // Makes (when needed) and attaches the editor; the view then exists.
-  jsfx::vst3::View& open(Steinberg::int32 width = 496, Steinberg::int32 height = 380) {
+  // Makes (when needed) and attaches the editor; when that succeeds, the view exists.
+  void open(Steinberg::int32 width = 496, Steinberg::int32 height = 380) {
     if (editor == nullptr) makeEditor(width, height);
     editor->setFrame(&frame);
     attached = editor->attached(reinterpret_cast<void*>(uintptr_t(42)),
                                 Steinberg::kPlatformTypeX11EmbedWindowID) == Steinberg::kResultOk;
-    return *editor->view();
   }
   jsfx::vst3::View& view() { return *editor->view(); }
   window::FakeWindow& window() {
