@@ -209,7 +209,7 @@ TEST(Editor, ClosingEndsTheOpenGestureWithTheHost) {
   f.tick();
   std::vector<std::string> calls = f.handler.take();
   ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.front(), "group start");
+  EXPECT_EQ(calls.front(), "begin 1");
   f.editor->removed();
   f.attached = false;
   EXPECT_EQ(f.handler.take(), (std::vector<std::string>{"end 1", "group finish"}));

@@ -71,6 +71,7 @@ void GfxProbe_Program::handleInput(const Box& knob) {
         dragging_ = 1;
         dragStartY_ = mouse_y;
         dragStartValue_ = jsfx::loadShared(slider1);
+        jsfx::slider_automate(this, 1, automate);  // the host hears of the gesture at once
     }
     if (dragging_ != 0 && (cap & 1)) {
         const double v = clamp01(dragStartValue_ + (dragStartY_ - mouse_y) / (knob.height > 0 ? knob.height : 1));

@@ -147,8 +147,9 @@ TEST(ViewFrame, ADragReachesTheHostAsEditsAndTheHostsUndoBringsTheKnobBack) {
   f.window().send(mouse(Type::MouseUp, x, y - 38, window::kLeftButton));
   f.tick();
   EXPECT_EQ(f.handler.take(),
-            (Calls{"group start", "begin 1", "perform 1 0.6", "perform 1 0.7", "begin 1001",
-                   "perform 1001 1.5259e-05", "end 1001", "dirty 1", "end 1", "group finish"}));
+            (Calls{"begin 1", "group start", "perform 1 0.6", "perform 1 0.7", "begin 1001",
+                   "perform 1001 1.5259e-05", "end 1001", "dirty 1", "end 1", "group finish"}))
+      << "the press opens the gesture; the first change opens the group edit";
   EXPECT_NEAR(f.controller->getParamNormalized(1), 0.7, 1e-12);
 
   // The host's undo sets "Edit state" back; the picture follows.

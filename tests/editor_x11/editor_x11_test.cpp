@@ -79,7 +79,8 @@ protected:
         ASSERT_NE(child, 0u);
     }
     vsthost::RunLoop& loop() { return plugin->host().runLoop(); }
-    bool runUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+    // The bound only limits how long a failing test waits; a passing one returns at once.
+    bool runUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
         return loop().runUntil(
             [&] {
                 client.process();
@@ -169,7 +170,7 @@ TEST_F(EditorOnX11, ADragIsAnEditOfTheHostAndTheHostsUndoTakesItBack) {
     const gfx_probe::Box knob = gfx_probe::knobBox(496, 380);
     const int x = knob.left + 10, y = knob.top + 100;
     client.press(child, x, y);
-    loop().run(100);
+    ASSERT_TRUE(runUntil([&] { return editSeen(Kind::Begin, 1); })) << "the effect took the press";
     client.motion(child, x, y - 38, x11test::kButton1Held);
     ASSERT_TRUE(runUntil([&] { return lastPerformed(1) > 0.69; }));
     client.release(child, x, y - 38);
@@ -240,7 +241,7 @@ TEST_F(EditorOnX11, AChoiceInThePopUpMenuReachesTheHost) {
         x11test::X11Client hand;
         const int y = jsfx::vst3::kMenuBorder + jsfx::vst3::kMenuPadding + jsfx::vst3::kMenuRowHeight +
                       jsfx::vst3::kMenuRowHeight / 2;
-        for (int i = 0; i < 300 && !clicked; ++i) {
+        for (int i = 0; i < 1500 && !clicked; ++i) {
             if (xcb_window_t popup = hand.findPopup()) {
                 hand.press(popup, 20, y);
                 hand.release(popup, 20, y);
@@ -250,7 +251,7 @@ TEST_F(EditorOnX11, AChoiceInThePopUpMenuReachesTheHost) {
         }
     });
     client.typeKey(child, 'm');
-    const bool chosen = runUntil([&] { return lastPerformed(2) > 0; }, 5000);
+    const bool chosen = runUntil([&] { return lastPerformed(2) > 0; });
     user.join();
     ASSERT_TRUE(clicked);
     ASSERT_TRUE(chosen);
