@@ -20,6 +20,10 @@ namespace {
 constexpr double kLn2 = 0.6931471805599453;
 constexpr double kPi = 3.141592653589793;
 
+// A low- or high-pass section at the Nyquist frequency passes nothing, so a detector band
+// would see silence; at low rates, where a split can reach it, the section sits a little below.
+double belowNyquist(double f, double srate) { return std::fmin(f, 0.45 * srate); }
+
 }  // namespace
 
 // ---- linear-phase kernels ----
@@ -147,7 +151,7 @@ void LinearVXR_Program::designDetectorSplit() {
 }
 
 void LinearVXR_Program::designLowpass(Biquad& o, double f, double q) {
-  const double w0 = 2 * kPi * f / srate;
+  const double w0 = 2 * kPi * belowNyquist(f, srate) / srate;
   const double c = std::cos(w0);
   const double alpha = std::sin(w0) / (2 * q);
   const double a0 = 1 + alpha;
@@ -159,7 +163,7 @@ void LinearVXR_Program::designLowpass(Biquad& o, double f, double q) {
 }
 
 void LinearVXR_Program::designHighpass(Biquad& o, double f, double q) {
-  const double w0 = 2 * kPi * f / srate;
+  const double w0 = 2 * kPi * belowNyquist(f, srate) / srate;
   const double c = std::cos(w0);
   const double alpha = std::sin(w0) / (2 * q);
   const double a0 = 1 + alpha;
@@ -243,8 +247,8 @@ void LinearVXR_Program::updateGainDelays() {
 // The kernels follow slider 5, 22 and 23. Only a kernel whose inputs changed is designed
 // again; the result is the same as designing both.
 void LinearVXR_Program::redesignSplitIfChanged() {
-  const double wantLow = clampTo(slider22, 60, 130);
-  const double wantHigh = clampTo(slider23, 1600, 4000);
+  const double wantLow = clampTo(jsfx::loadShared(slider22), 60, 130);
+  const double wantHigh = clampTo(jsfx::loadShared(slider23), 1600, 4000);
   const bool kindChanged = !linear_vxr::nearlyEqual(want_split, split_mode);
   if (!kindChanged && linear_vxr::nearlyEqual(f_low, wantLow) &&
       linear_vxr::nearlyEqual(f_high, wantHigh))

@@ -6,6 +6,7 @@
 
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
+#include "effect/signal_sizes.h"
 
 using linear_vxr::clampTo;
 using linear_vxr::finiteOrZero;
@@ -57,8 +58,8 @@ void LinearVXR_Program::sectionInit() {
   sc_d = layout::kDetectorDelayOffset;
   fallb = layout::kReleaseRateOffset;
   sdly = layout::kGainDelayOffset;
-  f_low = clampTo(slider22, 60, 130);
-  f_high = clampTo(slider23, 1600, 4000);
+  f_low = clampTo(jsfx::loadShared(slider22), 60, 130);
+  f_high = clampTo(jsfx::loadShared(slider23), 1600, 4000);
 
   // 2. Band constants and the gain computer's fixed values.
   for (const BandConstants& c : kBandConstants)
@@ -77,13 +78,14 @@ void LinearVXR_Program::sectionInit() {
   arms = finiteOrZero(1 - std::exp(-1 / (srate * 0.0098)));
 
   // 3. Sizes from the sample rate.
-  rate_mul = std::fmax(1, std::floor(srate / 48000 + 0.5));
-  blk = 128 * rate_mul;
-  half = std::floor(srate * 0.015 + 0.5);
-  dlat = blk + half;
-  nfft = std::pow(2, std::ceil(std::log(2 * half + blk) / 0.6931471805599453));
+  const linear_vxr::SignalSizes sizes = linear_vxr::signalSizesAt(srate);
+  rate_mul = sizes.rateMultiple;
+  blk = sizes.block;
+  half = sizes.half;
+  dlat = sizes.latency;
+  nfft = sizes.fftSize;
   invn = 1 / nfft;
-  dlen = dlat + 1;
+  dlen = sizes.delayLength;
 
   // 4.-6. Gain delays, detector split and loudness weighting.
   updateGainDelays();
@@ -107,8 +109,8 @@ void LinearVXR_Program::sectionInit() {
   // 7. Smoothing constants; the output stage starts at its targets.
   sm_a = finiteOrZero(1 - std::exp(-1 / (srate * 0.005)));
   mix_a = finiteOrZero(1 - std::exp(-1 / (srate * 0.01)));
-  mix_g = clampTo(slider30 / 100, 0, 1);
-  on_g = slider31 >= 0.5 ? 1 : 0;
+  mix_g = clampTo(jsfx::loadShared(slider30) / 100, 0, 1);
+  on_g = jsfx::loadShared(slider31) >= 0.5 ? 1 : 0;
 
   // 8. Loudness constants and the curve table indices.
   initLoudness();
@@ -152,11 +154,13 @@ void LinearVXR_Program::sectionInit() {
   glin = scr + layout::kBandGainOffset;
 
   // 14. The linear-phase kernels of the split kind that slider 5 asks for.
-  designCrossover(slider5 >= 0.5 ? 1 : 0);
+  designCrossover(jsfx::loadShared(slider5) >= 0.5 ? 1 : 0);
 
-  // 15. Tables of the interface and the saved settings.
+  // 15. Tables of the interface and the saved settings; the preset records after the
+  // parameter table, whose defaults they start from.
   initParamTable();
   initInterfaceTables();
+  initPresetTables();
   gfx_ext_retina = 1;
 
   // 16. Everything the sliders decide.
@@ -187,6 +191,17 @@ void LinearVXR_Program::initInterfaceTables() {
   }
   kn_lb = layout::kKnobCaptions;
   for (int i = 0; i < 5; ++i) cell(kn_lb + i) = jsfx::Program::kLiteralBase + 60 + i;
+}
+
+linear_vxr::SignalSizes linear_vxr::signalSizesAt(double srate) {
+  SignalSizes s;
+  s.rateMultiple = std::fmax(1, std::floor(srate / 48000 + 0.5));
+  s.block = 128 * s.rateMultiple;
+  s.half = std::floor(srate * 0.015 + 0.5);
+  s.latency = s.block + s.half;
+  s.fftSize = std::pow(2, std::ceil(std::log(2 * s.half + s.block) / 0.6931471805599453));
+  s.delayLength = s.latency + 1;
+  return s;
 }
 
 void LinearVXR_Program::sectionSlider() {

@@ -11,17 +11,12 @@
 #include "effect/linear_vxr_program.h"
 #include "effect/local_slots.h"
 #include "effect/memory_layout.h"
+#include "effect/signal_sizes.h"
 #include "jsfx/builtins/fft.h"
 
 using linear_vxr::finiteOrZero;
 using linear_vxr::truth;
 namespace layout = linear_vxr::layout;
-
-namespace {
-
-constexpr int32_t kMaxFftSize = 32768;  // the largest transform; 2 x 32768 fills a region
-
-}  // namespace
 
 // ---- gain computer ----
 
@@ -49,9 +44,11 @@ void LinearVXR_Program::updateBandCurves() {
 }
 
 void LinearVXR_Program::updateSoloMute() {
-  const bool any = slider24 >= 0.5 || slider25 >= 0.5 || slider26 >= 0.5;
-  const double solo[3] = {slider24, slider25, slider26};
-  const double mute[3] = {slider27, slider28, slider29};
+  const double solo[3] = {jsfx::loadShared(slider24), jsfx::loadShared(slider25),
+                          jsfx::loadShared(slider26)};
+  const double mute[3] = {jsfx::loadShared(slider27), jsfx::loadShared(slider28),
+                          jsfx::loadShared(slider29)};
+  const bool any = solo[0] >= 0.5 || solo[1] >= 0.5 || solo[2] >= 0.5;
   double* target[3] = {&smt0, &smt1, &smt2};
   bool held = any;
   for (int b = 0; b < 3; ++b) {
@@ -67,7 +64,7 @@ void LinearVXR_Program::updateSoloMute() {
 void LinearVXR_Program::sectionSample() {
   // Sizes that do not fit the memory layout come only from sample rates the design does
   // not cover; the effect then stays silent rather than write outside its regions.
-  if (!(nfft <= kMaxFftSize && blk >= 1 && blk < nfft && dlen <= layout::kGainLaneLength)) {
+  if (!linear_vxr::sizesFitLayout(nfft, blk, dlen)) {
     spl0 = spl1 = 0;
     return;
   }

@@ -5,7 +5,9 @@
 //
 // Threads: @init, @slider, @block and @sample run on the audio thread (or on the
 // user-interface thread under the instance lock); @gfx runs on the user-interface thread
-// beside them on the same object. Variables are shared as whole doubles.
+// beside them on the same object. Variables are shared as whole doubles; the sliders, which
+// the interface, the shell and host automation write from either thread, move through
+// jsfx::loadShared / jsfx::storeShared.
 
 #include <cstdint>
 
@@ -14,6 +16,7 @@
 #include "effect/memory_layout.h"
 #include "effect/variables.h"
 #include "jsfx/program.h"
+#include "jsfx/shared_value.h"
 
 namespace linear_vxr {
 
@@ -28,8 +31,8 @@ constexpr int kLiteralCount = 135;
 constexpr int kNamedStringCount = 18;
 
 // The slider's range for a value that comes in from outside the audio path (a state chunk,
-// a preset, the user bank): clamped to the slider's range, NaN giving the default. Numbers
-// outside 1..31 pass unchanged.
+// a preset, the user bank): clamped to the slider's range, a value that is not finite giving
+// the default. Numbers outside 1..31 pass unchanged.
 double clampSliderValue(int32_t number, double value);
 
 }  // namespace linear_vxr
@@ -119,6 +122,64 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   // and scales the band sum by the applied gain. ringDb: the three gains (dB) read from the
   // gain rings this frame.
   void loudnessSample(double dryL, double dryR, double* outL, double* outR, const double* ringDb);
+
+  // ---- factory presets, A/B and snapshot records (presets.cpp) ----
+  // User functions of the interface (user-interface thread, inside @gfx) and of @serialize;
+  // every slot, k and n is a double as in the effect's own code. A record is 32 values at
+  // snapAddress(slot): a used marker, then sliders 1..31. Only the preset sliders are recalled
+  // (not Theme, Solo, Mute or On), each clamped to its range, and the recall marks the whole
+  // state changed so that the shell passes the values on to the host.
+  void initPresetTables();  // every @init, after the parameter table
+  void initFirstRun();      // the first @init of the instance only
+  double snapAddress(double slot);
+  double snapUsed(double slot);
+  double storeSnap(double slot);
+  double recallSnap(double slot);
+  double selectAB(double target);  // the A/B buttons: the target, or 0 when already active
+  double copyToOtherAB();          // "Copy to B" / "Copy to A"
+  double isPresetParam(double n);
+  double applyFactoryPreset(double k);
+  double stepFactoryPreset(double step);  // the arrows beside the preset pill: +1 or -1
+  double initFactoryPreset(double k);
+  double setFactoryValue(double n, double value);
+  // The preset sliders from the record at base, then the whole state marked changed.
+  double recallPresetSliders(double base);
+
+  // ---- shared user bank and preset files (user_bank.cpp, user_names.cpp) ----
+  // Every instance keeps a local copy of the 98 user presets; the shared copy lives in the
+  // gmem block and each used item is mirrored as a preset file. User-interface thread only:
+  // from @gfx (pollBank first thing in every frame) and from @serialize after a read.
+  double bankItemBase(double k);
+  double bankItemSize();
+  double bankSegmentAddress(double segment, double k);
+  double bankSegmentOffset(double segment);
+  double bankSegmentLength(double segment);
+  double bankItemUsed(double k);
+  double localUserSlotUsed(double k);
+  double bankValuesEqual(double a, double b);
+  double bankItemEquals(double k, double i);
+  double copyBankItem(double k, double i, double direction);  // direction 1: local to bank
+  double reloadBank();
+  double saveBankItemFile(double k);
+  double syncBankFiles();
+  double publishUserPreset(double k);
+  double mergeBank();
+  double pollBank();
+  double deleteUserPreset(double k);  // the preset menu, after its confirmation
+  double firstFreeUserSlot();         // -1 when all 98 are used
+  double setCurrentUser(double k);
+  double setUserName(double k, double string);
+  double userNameToString(double k, double string);
+  double userPresetLabel(double k, double string);
+  // Ends the name dialog with the text of name_edit as the name of user preset name_edit_slot
+  // (empty: "User" and the slot number plus one) and leaves the slot in name_saved_slot.
+  double commitNameEntry();
+  // The end of the frame after commitNameEntry: stores the current settings as user preset
+  // name_saved_slot, makes it current and publishes it; nothing while name_saved_slot < 0.
+  double saveCommittedUserPreset();
+
+  // ---- saved state (serialize.cpp) ----
+  double legacyReleaseToTime(double v);
 
   void setEmbeddedFiles(const jsfx::EmbeddedFile* files, int32_t count) {
     embeddedFiles = files;

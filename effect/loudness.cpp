@@ -34,7 +34,8 @@ double targetGain(double pin, double pout, double minimum, double maximum) {
 double LinearVXR_Program::settingsFingerprint() {
   double sum = 0;
   for (int n = 1; n <= linear_vxr::kSliderCount; ++n)
-    if (kFingerprintWeights[n] != 0) sum += sliderVariable(n) * kFingerprintWeights[n];
+    if (kFingerprintWeights[n] != 0)
+      sum += jsfx::loadShared(sliderVariable(n)) * kFingerprintWeights[n];
   return sum;
 }
 
@@ -63,6 +64,7 @@ void LinearVXR_Program::keepOrResetLoudness() {
     ag_n = 0;
     ag_pin = 0;
     ag_pout = 0;
+    ag_miss = 0;
     ag_hash = fingerprint;
     ag_ready = 1;
   }
@@ -106,7 +108,7 @@ void LinearVXR_Program::checkLoudnessSettings() {
     } else {
       // No estimate to correct: drop it, with every frame accumulator, and let the new
       // one glide in.
-      ag_n = ag_pin = ag_pout = 0;
+      ag_n = ag_pin = ag_pout = ag_miss = 0;
       ag_cnt = ag_fi = ag_fo = 0;
       ag_s0 = ag_s1 = ag_s2 = 0;
       ag_e0 = ag_e1 = ag_e2 = 0;
@@ -140,7 +142,19 @@ void LinearVXR_Program::loudnessSample(double dryL, double dryR, double* outL, d
   if (ag_cnt >= ag_frame) {
     ag_fi = finiteOrZero(ag_fi / ag_frame);
     ag_fo = finiteOrZero(ag_fo / ag_frame);
-    if (!truth(ag_hold) && ag_fi > ag_abs && (!truth(ag_n) || ag_fi > 0.01 * ag_pin)) {
+    const bool heard = !truth(ag_hold) && ag_fi > ag_abs;
+    if (heard && truth(ag_n) && !(ag_fi > 0.01 * ag_pin)) {
+      // Frames far below the estimate are left out as pauses are; a whole averaging length
+      // of them means a click or a burst lifted the estimate above the programme, so it
+      // starts again from this frame, gliding there.
+      ag_miss = ag_miss + 1;
+      if (ag_miss >= ag_frames) {
+        ag_n = 0;
+        ag_glide = 1;
+      }
+    }
+    if (heard && (!truth(ag_n) || ag_fi > 0.01 * ag_pin)) {
+      ag_miss = 0;
       double n = ag_n + 1;
       if (ag_lim > 0) {
         ag_lim = ag_lim - 1;

@@ -64,5 +64,15 @@ constexpr double kKnobCaptions = 1100250;
 constexpr double kHelpEnglish = 1104000;
 constexpr double kHelpRussian = 1104400;
 
+// Preset records (32 values each: a used marker, then sliders 1..31).
+constexpr double kFactoryRecords = 1102000;  // the 7 factory presets
+constexpr double kFactoryNames = 1102500;    // their names' literal handles
+constexpr double kSnapRecords = 1107000;     // 100 slots: A, B, then user presets 0..97
+// Right after the slots: where the oldest saved form's shorter records wait while they are
+// converted into the slots (240 values, zero otherwise).
+constexpr double kLegacyRecords = 1110200;
+// The user presets' names: 98 x 64 character codes, below the end of the memory array.
+constexpr double kUserNames = 7900000;
+
 }  // namespace layout
 }  // namespace linear_vxr

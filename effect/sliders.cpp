@@ -11,36 +11,40 @@ using linear_vxr::clampTo;
 using linear_vxr::finiteOrZero;
 namespace layout = linear_vxr::layout;
 
+// Every slider is read whole: the interface and the shell may write it meanwhile.
 void LinearVXR_Program::applySliders() {
-  depth = finiteOrZero(slider1 / 100);
+  depth = finiteOrZero(jsfx::loadShared(slider1) / 100);
   // Limits: a NaN slider takes the lower bound.
-  time_u = finiteOrZero(jsfx::pow(u_max / u_min, clampTo(slider2 / 100, 0, 1)) * u_min);
-  ing = finiteOrZero(jsfx::pow(10, slider3 / 20));
-  outg = finiteOrZero(jsfx::pow(10, slider4 / 20));
-  cell(thr + 0) = slider6;
-  cell(thr + 1) = slider7;
-  cell(thr + 2) = slider8;
-  cell(glin + 0) = finiteOrZero(jsfx::pow(10, slider9 / 20));
-  cell(glin + 1) = finiteOrZero(jsfx::pow(10, slider10 / 20));
-  cell(glin + 2) = finiteOrZero(jsfx::pow(10, slider11 / 20));
-  const double bypassUp[3] = {slider12, slider13, slider14};
-  const double bypassDown[3] = {slider15, slider16, slider17};
+  const double time = clampTo(jsfx::loadShared(slider2) / 100, 0, 1);
+  time_u = finiteOrZero(jsfx::pow(u_max / u_min, time) * u_min);
+  ing = finiteOrZero(jsfx::pow(10, jsfx::loadShared(slider3) / 20));
+  outg = finiteOrZero(jsfx::pow(10, jsfx::loadShared(slider4) / 20));
+  cell(thr + 0) = jsfx::loadShared(slider6);
+  cell(thr + 1) = jsfx::loadShared(slider7);
+  cell(thr + 2) = jsfx::loadShared(slider8);
+  cell(glin + 0) = finiteOrZero(jsfx::pow(10, jsfx::loadShared(slider9) / 20));
+  cell(glin + 1) = finiteOrZero(jsfx::pow(10, jsfx::loadShared(slider10) / 20));
+  cell(glin + 2) = finiteOrZero(jsfx::pow(10, jsfx::loadShared(slider11) / 20));
+  const double bypassUp[3] = {jsfx::loadShared(slider12), jsfx::loadShared(slider13),
+                              jsfx::loadShared(slider14)};
+  const double bypassDown[3] = {jsfx::loadShared(slider15), jsfx::loadShared(slider16),
+                                jsfx::loadShared(slider17)};
   for (int b = 0; b < 3; ++b) {
     cell(byp_up + b) = bypassUp[b] >= 0.5 ? 1 : 0;
     cell(byp_dn + b) = bypassDown[b] >= 0.5 ? 1 : 0;
   }
-  up_str = finiteOrZero(slider18 / 100);
-  dn_str = finiteOrZero(slider19 / 100);
-  auto_gain = slider20 >= 0.5 ? 1 : 0;
-  mix_t = clampTo(slider30 / 100, 0, 1);
-  on_t = slider31 >= 0.5 ? 1 : 0;
+  up_str = finiteOrZero(jsfx::loadShared(slider18) / 100);
+  dn_str = finiteOrZero(jsfx::loadShared(slider19) / 100);
+  auto_gain = jsfx::loadShared(slider20) >= 0.5 ? 1 : 0;
+  mix_t = clampTo(jsfx::loadShared(slider30) / 100, 0, 1);
+  on_t = jsfx::loadShared(slider31) >= 0.5 ? 1 : 0;
   const double makeupShare = depth * 1.4 - depth * 0.4 * depth;
   for (int b = 0; b < 3; ++b) {
     cell(mk_now + b) = finiteOrZero(makeupShare * cell(scr + mk + b));
     const double release = std::fmax(cell(scr + rel_fl + b), time_u * cell(scr + rel_k + b));
     cell(scr + fallb + b) = finiteOrZero(db10 / (release * srate));
   }
-  want_split = slider5 >= 0.5 ? 1 : 0;
+  want_split = jsfx::loadShared(slider5) >= 0.5 ? 1 : 0;
   updateSoloMute();
   updateBandCurves();
 }

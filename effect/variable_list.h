@@ -37,6 +37,7 @@
   X(ag_lim) \
   X(ag_max) \
   X(ag_min) \
+  X(ag_miss) \
   X(ag_n) \
   X(ag_np) \
   X(ag_num) \
@@ -377,6 +378,7 @@
   X(scr) \
   X(sdly) \
   X(ser_fmt) \
+  X(ser_quick) \
   X(ser_tag) \
   X(sg_k) \
   X(sg_n) \

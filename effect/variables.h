@@ -17,7 +17,13 @@ struct Biquad {
   double a1 = 0.0, a2 = 0.0, b0 = 0.0, b1 = 0.0, b2 = 0.0, z1 = 0.0, z2 = 0.0;
 };
 
-constexpr int kNamedVariableCount = 678;
+// Counted from the list: a plain variable is one name, a filter object seven.
+#define LINEARVXR_COUNT_VARIABLE(name) +1
+#define LINEARVXR_COUNT_OBJECT(name) +7
+constexpr int kNamedVariableCount =
+    0 LINEARVXR_VARIABLES(LINEARVXR_COUNT_VARIABLE, LINEARVXR_COUNT_OBJECT);
+#undef LINEARVXR_COUNT_VARIABLE
+#undef LINEARVXR_COUNT_OBJECT
 constexpr int kLocalSlotCount = 314;
 
 struct Variables {

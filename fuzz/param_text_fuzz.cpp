@@ -30,7 +30,7 @@ namespace jsfx::vst3 {
 const PluginDefinition& pluginDefinition() {
   static const PluginDefinition d{Steinberg::FUID(), Steinberg::FUID(),
                                   [] () -> const EffectDescriptor& { return kDescriptor; },
-                                  nullptr, "0", nullptr};
+                                  nullptr, "0", nullptr, nullptr};
   return d;
 }
 const PluginClassTexts& pluginClassTexts() {

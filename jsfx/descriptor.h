@@ -2,6 +2,7 @@
 // The static records through which a translated effect describes itself to the runtime and
 // to the plug-in shell. The effect provides the data; the runtime and the shell only read it.
 
+#include <cmath>
 #include <cstdint>
 
 namespace jsfx {
@@ -20,9 +21,9 @@ struct SliderInfo {
 };
 
 // A slider value that came from outside (a saved state, a preset file, a shared bank) brought
-// into the slider's range; NaN gives the default.
+// into the slider's range; a value that is not finite (NaN or an infinity) gives the default.
 inline double clampToSliderRange(const SliderInfo& slider, double value) {
-  if (value != value) return slider.defaultValue;
+  if (!std::isfinite(value)) return slider.defaultValue;
   if (value < slider.minimum) return slider.minimum;
   if (value > slider.maximum) return slider.maximum;
   return value;

@@ -61,6 +61,12 @@ void EffectInstance::resetSliders() {
   }
 }
 
+void EffectInstance::runPendingSlider() {
+  if (!sliderPending) return;
+  program->onSlider();
+  sliderPending = 0;
+}
+
 void EffectInstance::setTransport(double tempo, bool playing, double playPosition,
                                   double beatPosition, int32_t tsNum, int32_t tsDenom) {
   Program& p = *program;
@@ -109,10 +115,7 @@ void EffectInstance::runBlock(const double* const* in, int32_t numIn, double* co
   const int32_t outUsed = std::max(0, std::min(numOut, numOutputs));
   p.samplesblock = numSamples;
   p.num_ch = inUsed;
-  if (sliderPending) {
-    p.onSlider();
-    sliderPending = 0;
-  }
+  runPendingSlider();
   if (midiIn)
     p.setMidiInput(midiIn->data(), midiIn->size(), numSamples);
   else

@@ -25,6 +25,9 @@ class EffectInstance {
   // Stores the value unless the slider already holds exactly it (NaN always differs).
   void setSlider(int32_t number, double value, bool markPending);
   void resetSliders();
+  // Runs @slider now when it is pending (after an init or a state load), so that what the
+  // program derives from its sliders, such as its latency, is known before the next chunk.
+  void runPendingSlider();
   void setTransport(double tempo, bool playing, double playPosition, double beatPosition,
                     int32_t tsNum, int32_t tsDenom);
   std::string saveSerializedState();

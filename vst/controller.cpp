@@ -27,6 +27,13 @@ void widen(const std::string& text, String128 out) {
   UString(out, kTextUnits).fromAscii(text.c_str());
 }
 
+// Bypass and Edit state show and read their texts as a list slider and a stepped slider do,
+// so that every text reads back to its value: "Off" / "On", and the undo key as a number.
+const SliderInfo kBypassText = {static_cast<int32_t>(kBypassParamId), "", 0, 0, 1, 1, "",
+                                "Off\tOn", "Bypass", 0};
+const SliderInfo kEditStateText = {static_cast<int32_t>(kEditStateParamId), "", 0, 0,
+                                   kEditStateSteps, 1, "", nullptr, "Edit state", 0};
+
 }  // namespace
 
 Controller::Controller() = default;
@@ -43,6 +50,7 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
   try {
     sliderParams = buildSliderParams();
     registerParameters();
+    addUnit(new Unit(u"Root", kRootUnitId, kNoParentUnitId, kNoProgramListId));
     timer_ = std::make_unique<RunLoopTimer>([this] { onTimer(); }, kTimerIntervalMs);
     timer_->useHostContext(context);
   } catch (const std::bad_alloc&) {
@@ -74,6 +82,11 @@ void Controller::registerParameters() {
                           nullptr);
 }
 
+tresult PLUGIN_API Controller::getUnitInfo(int32 unitIndex, UnitInfo& info) {
+  if (unitIndex < 0 || unitIndex >= getUnitCount()) return kInvalidArgument;
+  return EditControllerEx1::getUnitInfo(unitIndex, info);
+}
+
 tresult PLUGIN_API Controller::terminate() {
   timer_.reset();
   sharedState.reset();
@@ -99,30 +112,33 @@ const SliderParam* Controller::findSliderParam(int32_t number) const {
   return nullptr;
 }
 
+const SliderParam* Controller::findTextParam(ParamID id) const {
+  static const SliderParam bypassText(kBypassText);
+  static const SliderParam editStateText(kEditStateText);
+  if (id == kBypassParamId) return &bypassText;
+  if (id == kEditStateParamId) return &editStateText;
+  return findSliderParam(static_cast<int32_t>(id));
+}
+
 tresult PLUGIN_API Controller::getParamStringByValue(ParamID id, ParamValue normalized,
                                                      String128 text) {
   if (text == nullptr) return kInvalidArgument;
-  if (id == kBypassParamId) {
-    widen(normalized >= 0.5 ? "On" : "Off", text);
-    return kResultOk;
+  try {
+    const SliderParam* param = findTextParam(id);
+    if (param == nullptr) return EditControllerEx1::getParamStringByValue(id, normalized, text);
+    widen(param->formatValue(param->normalizedToPlain(normalized)), text);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
   }
-  if (const SliderParam* param = findSliderParam(static_cast<int32_t>(id))) {
-    try {
-      widen(param->formatValue(param->normalizedToPlain(normalized)), text);
-    } catch (const std::bad_alloc&) {
-      return kOutOfMemory;
-    }
-    return kResultOk;
-  }
-  return EditControllerEx1::getParamStringByValue(id, normalized, text);
+  return kResultOk;
 }
 
 tresult PLUGIN_API Controller::getParamValueByString(ParamID id, TChar* text,
                                                      ParamValue& normalized) {
-  const SliderParam* param = findSliderParam(static_cast<int32_t>(id));
-  if (param == nullptr) return EditControllerEx1::getParamValueByString(id, text, normalized);
-  if (text == nullptr) return kInvalidArgument;
   try {
+    const SliderParam* param = findTextParam(id);
+    if (param == nullptr) return EditControllerEx1::getParamValueByString(id, text, normalized);
+    if (text == nullptr) return kInvalidArgument;
     const std::string utf8 = utf16ToUtf8(reinterpret_cast<const char16_t*>(text), 4096);
     double plain = 0.0;
     if (!param->parseValue(utf8.c_str(), plain)) return kResultFalse;

@@ -49,6 +49,10 @@ class Controller : public Steinberg::Vst::EditControllerEx1, private EditTarget 
                                                    Steinberg::Vst::ParamValue value) override;
   // The editor for the view name "editor" once the shared object is known, else null.
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+  // IUnitInfo: the root unit, which every parameter belongs to; an index outside the units
+  // is refused.
+  Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex,
+                                            Steinberg::Vst::UnitInfo& info) override;
 
   // ---- state, undo and timer (controller_state.cpp) ----
   // The timer's work: a pending recall, a latency change, and the program's slider changes
@@ -86,6 +90,9 @@ class Controller : public Steinberg::Vst::EditControllerEx1, private EditTarget 
 
   // The record of a slider number, or null.
   const SliderParam* findSliderParam(int32_t number) const;
+  // The record whose texts parameter id shows and reads: a slider's, or the records of
+  // "Bypass" and "Edit state"; null for any other id.
+  const SliderParam* findTextParam(Steinberg::Vst::ParamID id) const;
   // A copy of the shared object (empty until "jsfx.shared" arrived).
   std::shared_ptr<Shared> shared() const { return sharedState; }
 
@@ -111,6 +118,7 @@ class Controller : public Steinberg::Vst::EditControllerEx1, private EditTarget 
   int32_t sliderRecordCount() const override;
   int32_t sliderNumberAt(int32_t index) const override;
   double normalizedAt(int32_t index, double plain) const override;
+  bool holdsHostValue(int32_t index, double plain, double normalized) const override;
   double parameterValue(uint32_t id) override;
   void setParameterQuietly(uint32_t id, double normalized) override;
   Steinberg::Vst::IComponentHandler* componentHandler() override;

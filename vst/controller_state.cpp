@@ -163,6 +163,10 @@ double Controller::normalizedAt(int32_t index, double plain) const {
   return sliderParams[size_t(index)].plainToNormalized(plain);
 }
 
+bool Controller::holdsHostValue(int32_t index, double plain, double normalized) const {
+  return sliderParams[size_t(index)].holdsHostValue(plain, normalized);
+}
+
 double Controller::parameterValue(uint32_t id) { return getParamNormalized(id); }
 
 void Controller::setParameterQuietly(uint32_t id, double normalized) {

@@ -66,8 +66,13 @@ void EditSync::syncSliderChanges(EditTarget& target, Program& program, bool from
   }
   const bool dirty = program.stateDirty.exchange(0) != 0;
   const int32_t count = target.sliderRecordCount();
-  auto programValue = [&](int32_t index, int32_t number) {
-    return target.normalizedAt(index, jsfx::loadShared(program.sliderVariable(number)));
+  auto programPlain = [&](int32_t number) {
+    return jsfx::loadShared(program.sliderVariable(number));
+  };
+  // The program shows the host's value v when it holds v or what the processor made of v.
+  auto shows = [&](int32_t index, double plain, double v) {
+    return std::fabs(target.normalizedAt(index, plain) - v) <= kSame ||
+           target.holdsHostValue(index, plain, v);
   };
 
   // Echo filter: a slider whose host-set value has not yet shown up (or just has) is left
@@ -78,11 +83,11 @@ void EditSync::syncSliderChanges(EditTarget& target, Program& program, bool from
     echo_[size_t(n)] = 0;
     PendingHostChange& change = pendingHostChanges_[size_t(n)];
     if (!change.pending) continue;
-    const double t = programValue(index, n);
-    if (std::fabs(t - change.hostValue) < kSame) {
+    const double plain = programPlain(n);
+    if (shows(index, plain, change.hostValue)) {
       echo_[size_t(n)] = 1;
       change.pending = false;
-    } else if (std::fabs(t - change.programValueNormalized) < kSame) {
+    } else if (std::fabs(target.normalizedAt(index, plain) - change.programValueNormalized) < kSame) {
       echo_[size_t(n)] = 1;
     } else {
       change.pending = false;  // the program moved on by itself
@@ -94,7 +99,7 @@ void EditSync::syncSliderChanges(EditTarget& target, Program& program, bool from
     for (int32_t index = 0; index < count && !anyChange; ++index) {
       const int32_t n = target.sliderNumberAt(index);
       if (validNumber(n) && !echo_[size_t(n)])
-        anyChange = std::fabs(programValue(index, n) - target.parameterValue(uint32_t(n))) > kSame;
+        anyChange = !shows(index, programPlain(n), target.parameterValue(uint32_t(n)));
     }
 
   IComponentHandler* handler = target.componentHandler();
@@ -108,10 +113,11 @@ void EditSync::syncSliderChanges(EditTarget& target, Program& program, bool from
   for (int32_t index = 0; index < count; ++index) {
     const int32_t n = target.sliderNumberAt(index);
     if (!validNumber(n) || echo_[size_t(n)]) continue;
-    const double t = programValue(index, n);
+    const double plain = programPlain(n);
+    const double t = target.normalizedAt(index, plain);
     const double o = target.parameterValue(uint32_t(n));
     const bool automated = (automate[(n - 1) / 64] >> ((n - 1) % 64)) & 1;
-    const bool differs = !(std::fabs(t - o) <= kSame);  // a NaN differs
+    const bool differs = !shows(index, plain, o);  // a NaN differs
     if (fromEditor && (automated || differs)) {
       EditGesture& gesture = editGestures_[size_t(n)];
       if (!gesture.open) {
@@ -119,7 +125,8 @@ void EditSync::syncSliderChanges(EditTarget& target, Program& program, bool from
         gesture.open = true;
       }
       gesture.lastChangeSeconds = nowSeconds;
-      if (!(t == o)) {
+      // Anything but the host's own value (after rounding) goes out; a NaN always does.
+      if (!(t == o || target.holdsHostValue(index, plain, o))) {
         target.setParameterQuietly(uint32_t(n), t);
         if (handler != nullptr) handler->performEdit(uint32_t(n), t);
       }

@@ -23,6 +23,9 @@ class EditTarget {
   virtual int32_t sliderRecordCount() const = 0;
   virtual int32_t sliderNumberAt(int32_t index) const = 0;
   virtual double normalizedAt(int32_t index, double plain) const = 0;
+  // Whether the program's plain value is what the host's normalized value becomes in the
+  // processor (after the slider's rounding), so that it is the host's own value.
+  virtual bool holdsHostValue(int32_t index, double plain, double normalized) const = 0;
   virtual double parameterValue(uint32_t id) = 0;
   // Sets the controller's own value without telling the host.
   virtual void setParameterQuietly(uint32_t id, double normalized) = 0;

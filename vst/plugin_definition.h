@@ -22,6 +22,9 @@ struct PluginDefinition {
   const char* version;
   // Optional: the path of a file the user may drag out of the editor ("" for none).
   std::string (*dragOutFile)(Shared& shared);
+  // Optional: whether the effect runs at a sample rate; set-up refuses the rates it does not.
+  // Without it, every rate the shell accepts.
+  bool (*runsAtRate)(double sampleRate);
 };
 
 // Factory and class texts of the bundle, registered by GetPluginFactory.

@@ -89,6 +89,10 @@ tresult PLUGIN_API Processor::initialize(FUnknown* context) {
     shared = std::make_shared<Shared>(pluginDefinition().createProgram());
     InstanceRegistry::add(shared);
     sliderParams = buildSliderParams();
+    std::vector<int32_t> heldIds;
+    for (const SliderParam& param : sliderParams) heldIds.push_back(param.info->number);
+    heldIds.push_back(static_cast<int32_t>(kEditStateParamId));
+    heldChanges_.reset(heldIds);
     sampleRate = kInitialRate;
     maxBlock = kInitialBlock;
 
@@ -97,6 +101,8 @@ tresult PLUGIN_API Processor::initialize(FUnknown* context) {
     program.gfx_hq = sys::environmentVariableSet("JSFX_GFX_EXACT") ? 0.0 : 1.0;
     shared->instance.setRate(kInitialRate, kInitialBlock);
     shared->instance.init(false);
+    // Effects set their latency in @slider, and a host reads it right after set-up.
+    shared->instance.runPendingSlider();
     shared->latency = programLatency(program);
     shared->tail = program.ext_tail_size;
   } catch (const std::bad_alloc&) {
@@ -173,6 +179,8 @@ uint32 PLUGIN_API Processor::getProcessContextRequirements() {
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
   const double rate = setup.sampleRate;
   if (!std::isfinite(rate) || !(rate > 0.0) || rate > kMaxSampleRate) return kInvalidArgument;
+  const PluginDefinition& definition = pluginDefinition();
+  if (definition.runsAtRate != nullptr && !definition.runsAtRate(rate)) return kInvalidArgument;
   if (setup.maxSamplesPerBlock > kMaxBlockSize) return kInvalidArgument;
   if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
   const int32_t block = setup.maxSamplesPerBlock > 1 ? setup.maxSamplesPerBlock : 1;
@@ -222,6 +230,8 @@ void Processor::reinitialize(double rate, int32_t block) {
   } else {
     shared->instance.init(false);
   }
+  // Published without a restart request: the host reads the latency after set-up.
+  shared->instance.runPendingSlider();
   shared->latency = programLatency(shared->program());
 }
 

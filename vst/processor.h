@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "jsfx/descriptor.h"
+#include "vst/held_changes.h"
 #include "vst/param_changes.h"
 #include "vst/sdk/audio_effect.h"
 #include "vst/slider_param.h"
@@ -89,10 +90,14 @@ class Processor : public AudioEffect {
   template <typename Sample>
   void processSubBlock(Steinberg::Vst::ProcessData& data, int32_t start, int32_t end);
   void processBlock(Steinberg::Vst::ProcessData& data);
+  // A block that cannot run: its bypass takes effect now, every other parameter's newest
+  // point waits in heldChanges_ for the next block that runs.
+  void holdChangesOfDroppedBlock(Steinberg::Vst::ProcessData& data);
   bool buffersReady() const;
   void reinitialize(double rate, int32_t block);
 
   std::vector<QueuedParamChange> paramScratch_;  // merge space for the stable sort
+  HeldChanges heldChanges_;  // sliders and "Edit state"; sized in initialize
 };
 
 }  // namespace jsfx::vst3

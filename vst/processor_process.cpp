@@ -62,6 +62,14 @@ void silenceOutput(ProcessData& data) {
     silenceBus<Sample32>(data.outputs[0], data.numSamples);
 }
 
+// Point `index` of a queue when the host delivers it and its offset lies in the block (any
+// offset >= 0 in a block of 0 samples).
+bool readPoint(IParamValueQueue& queue, int32 index, int32_t numSamples, int32& offset,
+               ParamValue& value) {
+  if (queue.getPoint(index, offset, value) != kResultOk) return false;
+  return offset >= 0 && (numSamples == 0 || offset < numSamples);
+}
+
 void takeTransport(EffectInstance& instance, const ProcessContext& c) {
   const double tempo = (c.state & ProcessContext::kTempoValid) ? c.tempo : 120.0;
   const bool playing = (c.state & ProcessContext::kPlaying) != 0;
@@ -82,9 +90,17 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
     std::unique_lock<std::mutex> lock(shared->mutex, std::try_to_lock);
     if (!lock.owns_lock()) {
       if (shared->quickSaveInProgress.load() <= 0) {
-        silenceOutput(data);  // the whole block is dropped; the next one runs normally
+        // The whole block is dropped; the next one runs normally, with its automation.
+        holdChangesOfDroppedBlock(data);
+        silenceOutput(data);
         return kResultOk;
       }
+      // Counted while waiting, so that the next quick-save holder lets this block in first.
+      ++shared->blockWaiting;
+      struct Waiting {
+        std::atomic<int32_t>& count;
+        ~Waiting() { --count; }
+      } waiting{shared->blockWaiting};
       lock.lock();
     }
     processBlock(data);
@@ -114,6 +130,10 @@ void Processor::processBlock(ProcessData& data) {
   Program& program = *instance.program;
   if (data.processContext) takeTransport(instance, *data.processContext);
 
+  // Values held from dropped blocks are older than any point of this block.
+  if (!heldChanges_.empty())
+    heldChanges_.drain([this](const QueuedParamChange& change) { applyParameterChange(change); });
+
   const int32_t numSamples = data.numSamples;
   paramChanges.clear();
   if (IParameterChanges* changes = data.inputParameterChanges) {
@@ -126,8 +146,7 @@ void Processor::processBlock(ProcessData& data) {
       for (int32 p = 0; p < points; ++p) {
         int32 offset = 0;
         ParamValue value = 0.0;
-        if (queue->getPoint(p, offset, value) != kResultOk) continue;
-        if (offset < 0 || (numSamples > 0 && offset >= numSamples)) continue;
+        if (!readPoint(*queue, p, numSamples, offset, value)) continue;
         if (paramChanges.size() == paramChanges.capacity()) break;  // full: never grow here
         paramChanges.push_back(QueuedParamChange{offset, id, value});
       }
@@ -160,10 +179,36 @@ void Processor::processBlock(ProcessData& data) {
   }
 
   shared->tail = program.ext_tail_size;
-  const double latency = programLatency(program);
-  if (latency != shared->latency.load()) {
-    shared->latency = latency;
-    shared->latencyChanged = 1;
+  shared->publishLatencyChange();
+}
+
+void Processor::holdChangesOfDroppedBlock(ProcessData& data) {
+  IParameterChanges* changes = data.inputParameterChanges;
+  if (changes == nullptr) return;
+  const int32 queues = changes->getParameterCount();
+  for (int32 q = 0; q < queues; ++q) {
+    IParamValueQueue* queue = changes->getParameterData(q);
+    if (queue == nullptr) continue;
+    // The newest point: the latest offset, the later one of equal offsets.
+    bool found = false;
+    int32 newestOffset = 0;
+    ParamValue newest = 0.0;
+    const int32 points = queue->getPointCount();
+    for (int32 p = 0; p < points; ++p) {
+      int32 offset = 0;
+      ParamValue value = 0.0;
+      if (!readPoint(*queue, p, data.numSamples, offset, value)) continue;
+      if (found && offset < newestOffset) continue;
+      found = true;
+      newestOffset = offset;
+      newest = value;
+    }
+    if (!found) continue;
+    const int32_t id = static_cast<int32_t>(queue->getParameterId());
+    if (id == static_cast<int32_t>(kBypassParamId))
+      bypass = newest >= 0.5;
+    else
+      heldChanges_.hold(id, newest);
   }
 }
 
@@ -179,12 +224,10 @@ void Processor::applyParameterChange(const QueuedParamChange& change) {
   }
   for (const SliderParam& param : sliderParams) {
     if (param.info->number != change.id) continue;
-    const double plain = param.normalizedToPlain(change.value);
     const double current = shared->program().sliderVariable(param.info->number);
-    const double threshold = std::max(param.info->maximum - param.info->minimum, 1.0) * 1e-9;
     // A host echo of the value the program holds does not run @slider; a NaN always differs.
-    if (!(std::fabs(plain - current) <= threshold))
-      shared->instance.setSlider(param.info->number, plain, true);
+    if (!param.holdsHostValue(current, change.value))
+      shared->instance.setSlider(param.info->number, param.normalizedToPlain(change.value), true);
     return;
   }
 }

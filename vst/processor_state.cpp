@@ -71,22 +71,13 @@ tresult PLUGIN_API Processor::setState(IBStream* stream) {
     shared->startNewHistory();
     if (instance.reinitPending) instance.init(false);
     instance.resetSliders();
-    // A chunk comes from a project file: values are brought into their slider's range (NaN
-    // gives the default) so that a damaged or foreign file cannot push, say, +300 dB through.
-    const EffectDescriptor& description = *instance.descriptor;
-    for (const SliderValue& slider : sliders) {
-      if (slider.number < 1 || slider.number > Program::kSliderCount) continue;
-      const SliderInfo* info =
-          jsfx::findSlider(description.sliders, description.sliderCount, slider.number);
-      const double value = info ? jsfx::clampToSliderRange(*info, slider.value) : slider.value;
-      jsfx::storeShared(program.sliderVariable(slider.number), value);
-    }
+    // A chunk comes from a project file: a damaged or foreign one must not push, say, +300 dB
+    // through, so its values are brought into their sliders' ranges.
+    loadSliderValues(instance, sliders);
     instance.loadSerializedState(serialized);
-    program.onSlider();
-    instance.sliderPending = 0;
+    instance.runPendingSlider();
     clearEditMarks(program);
-    shared->latency = programLatency(program);
-    shared->latencyChanged = 1;
+    shared->publishLatencyChange();
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }

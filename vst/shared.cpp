@@ -2,6 +2,8 @@
 
 #include "vst/shared.h"
 
+#include <thread>
+
 #include "vst/plugin_definition.h"
 
 namespace jsfx::vst3 {
@@ -11,6 +13,8 @@ Shared::Shared(std::unique_ptr<Program> program)
 
 QuickSaveLock::QuickSaveLock(Shared& shared) : shared_(shared) {
   ++shared_.quickSaveInProgress;
+  // The waiting block takes the free lock within moments; only then does this holder queue.
+  while (shared_.blockWaiting.load() > 0) std::this_thread::yield();
   shared_.mutex.lock();
 }
 
@@ -19,6 +23,13 @@ QuickSaveLock::~QuickSaveLock() {
   // and waits rather than going silent.
   shared_.mutex.unlock();
   --shared_.quickSaveInProgress;
+}
+
+void Shared::publishLatencyChange() {
+  const double now = programLatency(program());
+  if (now == latency.load()) return;
+  latency = now;
+  latencyChanged = 1;
 }
 
 double programLatency(const Program& program) {

@@ -50,6 +50,10 @@ class Shared {
   bool knowsKey(int32_t key) const;
   // A state load: no snapshots, a fresh current key, no request.
   void startNewHistory();
+  // Publishes the program's latency; a value that differs from the published one raises
+  // latencyChanged, so the controller asks the host to read it again (and only then: hosts
+  // restart the processor for it).
+  void publishLatencyChange();
 
   // Members in order; destruction runs backwards: snapshots, then gfx, then the instance.
   EffectInstance instance;
@@ -61,6 +65,8 @@ class Shared {
   std::atomic<double> tail{0.0};
   // How many QuickSaveLock holders wait for or hold the lock; process waits while above 0.
   std::atomic<int32_t> quickSaveInProgress{0};
+  // 1 while an audio block waits for a quick-save holder: the next holder lets it in first.
+  std::atomic<int32_t> blockWaiting{0};
   std::atomic<int64_t> lastBlobSize{0};
   std::map<int32_t, Snapshot> snapshots;
   std::atomic<int32_t> currentKey{0};
@@ -71,7 +77,8 @@ class Shared {
 
 // Takes the instance lock on the user-interface thread so that the audio thread waits for it
 // instead of going silent. Holders are counted, so two that overlap never clear each other's
-// request.
+// request. A block that waits goes before the next holder, so captures back to back delay
+// each block by one capture at most (the mutex itself is not fair).
 class QuickSaveLock {
  public:
   explicit QuickSaveLock(Shared& shared);

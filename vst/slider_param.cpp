@@ -112,6 +112,11 @@ double SliderParam::normalizedToPlain(double normalized) const {
   return clampInto(c, lo, hi);
 }
 
+bool SliderParam::holdsHostValue(double plain, double normalized) const {
+  const double threshold = std::fmax(info->maximum - info->minimum, 1.0) * 1e-9;
+  return std::fabs(normalizedToPlain(normalized) - plain) <= threshold;  // a NaN never holds
+}
+
 std::string SliderParam::formatValue(double x) const {
   if (!enumNames.empty()) {
     const double offset = x - info->minimum;

@@ -29,6 +29,10 @@ struct SliderParam {
 
   double plainToNormalized(double plain) const;
   double normalizedToPlain(double normalized) const;
+  // Whether a slider holding `plain` already holds what the host's normalized value becomes:
+  // that value after the slider's own rounding, within max(max - min, 1) x 1e-9. The
+  // processor leaves such a slider alone, and the controller never sends such a value back.
+  bool holdsHostValue(double plain, double normalized) const;
   // Locale-independent display text: a list name, or the value with decimals for its step.
   std::string formatValue(double plain) const;
   // A list name (ASCII case ignored) or a leading number, clamped into the range.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "jsfx/shared_value.h"
 #include "vst/shared.h"
 
 namespace jsfx::vst3 {
@@ -46,15 +47,24 @@ Snapshot captureSnapshot(EffectInstance& instance) {
 void restoreSnapshot(EffectInstance& instance, const Snapshot& snapshot) {
   Program& program = *instance.program;
   if (instance.reinitPending) instance.init(false);
-  for (const SliderValue& slider : snapshot.sliders)
-    if (slider.number >= 1 && slider.number <= Program::kSliderCount)
-      program.sliderVariable(slider.number) = slider.value;
+  loadSliderValues(instance, snapshot.sliders);
   setQuickFlag(program, 1.0);
   instance.loadSerializedState(snapshot.blob);
   setQuickFlag(program, 0.0);
-  program.onSlider();
-  instance.sliderPending = 0;
+  instance.runPendingSlider();
   clearEditMarks(program);
+}
+
+void loadSliderValues(EffectInstance& instance, const std::vector<SliderValue>& sliders) {
+  Program& program = *instance.program;
+  const EffectDescriptor& description = *instance.descriptor;
+  for (const SliderValue& slider : sliders) {
+    if (slider.number < 1 || slider.number > Program::kSliderCount) continue;
+    const SliderInfo* info =
+        jsfx::findSlider(description.sliders, description.sliderCount, slider.number);
+    const double value = info ? jsfx::clampToSliderRange(*info, slider.value) : slider.value;
+    jsfx::storeShared(program.sliderVariable(slider.number), value);
+  }
 }
 
 void clearEditMarks(Program& program) {
@@ -74,8 +84,7 @@ bool Shared::recallSnapshot(int32_t key) {
   if (found == snapshots.end()) return false;
   restoreSnapshot(instance, found->second);
   currentKey = key;
-  latency = programLatency(program());
-  latencyChanged = 1;
+  publishLatencyChange();
   return true;
 }
 

@@ -33,6 +33,12 @@ Snapshot captureSnapshot(EffectInstance& instance);
 // reported back to the host as an edit.
 void restoreSnapshot(EffectInstance& instance, const Snapshot& snapshot);
 
+// Writes slider values that come back from a saved state or a snapshot, as both loads do:
+// each brought into its slider's range (a value that is not finite gives the default; numbers
+// the description does not list are stored as given, numbers outside 1..256 skipped) and
+// stored whole, since the controller reads the sliders meanwhile.
+void loadSliderValues(EffectInstance& instance, const std::vector<SliderValue>& sliders);
+
 // Clears the automate and change masks and the state flag after a state load or recall.
 void clearEditMarks(Program& program);
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/vst/stereo_block.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "vst/processor.h"
@@ -63,16 +64,9 @@ void runProcess(benchmark::State& state, int pointsPerBlock, bool bypassed) {
   processor->bypass = bypassed;
   processor->setActive(true);
 
-  std::vector<std::vector<float>> in(2, std::vector<float>(size_t(frames)));
-  std::vector<std::vector<float>> out(2, std::vector<float>(size_t(frames)));
+  bench_support::StereoBlock block(frames);
   for (int32 i = 0; i < frames; ++i)
-    in[0][size_t(i)] = in[1][size_t(i)] = float(0.3 * std::sin(0.01 * i));
-  float* inPtrs[2] = {in[0].data(), in[1].data()};
-  float* outPtrs[2] = {out[0].data(), out[1].data()};
-  AudioBusBuffers inBus, outBus;
-  inBus.numChannels = outBus.numChannels = 2;
-  inBus.channelBuffers32 = inPtrs;
-  outBus.channelBuffers32 = outPtrs;
+    block.in[0][size_t(i)] = block.in[1][size_t(i)] = float(0.3 * std::sin(0.01 * i));
 
   Changes changes;
   if (pointsPerBlock > 0) {
@@ -81,17 +75,11 @@ void runProcess(benchmark::State& state, int pointsPerBlock, bool bypassed) {
     for (int k = 0; k < pointsPerBlock; ++k)
       changes.queues[0].points.emplace_back(k * frames / pointsPerBlock, (k % 2) ? 0.4 : 0.6);
   }
-  ProcessData data;
-  data.symbolicSampleSize = kSample32;
-  data.numSamples = frames;
-  data.numInputs = data.numOutputs = 1;
-  data.inputs = &inBus;
-  data.outputs = &outBus;
-  data.inputParameterChanges = pointsPerBlock > 0 ? &changes : nullptr;
+  block.data.inputParameterChanges = pointsPerBlock > 0 ? &changes : nullptr;
 
   for (auto _ : state) {
-    processor->process(data);
-    benchmark::DoNotOptimize(out[0][0]);
+    processor->process(block.data);
+    benchmark::DoNotOptimize(block.out[0][0]);
   }
   const double framesDone = double(state.iterations()) * frames;
   state.SetItemsProcessed(int64_t(framesDone));

@@ -81,6 +81,22 @@ void removeSlotFilesExcept(const std::string& folder, const std::string& prefix,
     if (name != keep) sys::removeFile(joinPath(folder, name));
 }
 
+// Reads the first of the files (in their order) that gives values into values[0 .. maximum - 1],
+// zeroing what it lacks; the number read, or 0 with values untouched when none gives any.
+uint32_t loadFirstGoodFile(const std::string& folder, const std::vector<std::string>& files,
+                           double* values, uint32_t maximum) {
+  for (const std::string& name : files) {
+    FilePtr file(std::fopen(joinPath(folder, name).c_str(), "rb"));
+    if (!file) continue;
+    PresetFileSource source(file.get());
+    const uint32_t read = readPresetValues(source, values, maximum);
+    if (read == 0) continue;  // foreign, short or empty: a later file may still serve
+    for (uint32_t i = read; i < maximum; ++i) values[i] = 0.0;
+    return read;
+  }
+  return 0;
+}
+
 double savePreset(Program* program, int argc, double** argv) {
   if (argc < 5) return 0.0;
   double* values = gmemValues(program);
@@ -138,16 +154,43 @@ double loadPreset(Program* program, int argc, double** argv) {
   const uint32_t maximum = toMemoryIndex(*argv[2]);
   if (!rangeFitsGmem(base, maximum)) return 0.0;
 
-  for (const std::string& name : slotFiles(folder, presetFilePrefix(slot))) {
-    FilePtr file(std::fopen(joinPath(folder, name).c_str(), "rb"));
-    if (!file) continue;
-    PresetFileSource source(file.get());
-    const uint32_t read = readPresetValues(source, values + base, maximum);
-    if (read == 0) continue;  // foreign, short or empty: a later file may still serve
-    for (uint32_t i = read; i < maximum; ++i) values[base + i] = 0.0;
-    return double(read);
+  return double(loadFirstGoodFile(folder, slotFiles(folder, presetFilePrefix(slot)),
+                                  values + base, maximum));
+}
+
+PresetFolderState loadSlots(Program* program, const double* categoryArgument, int32_t slotCount,
+                            uint32_t base, uint32_t stride, uint32_t maximum, uint32_t* counts) {
+  double* values = gmemValues(program);
+  if (values == nullptr) return PresetFolderState::kAbsent;
+  std::string category;
+  const bool hasCategory = readCategory(program, categoryArgument, &category);
+
+  std::lock_guard<std::mutex> lock(presetsMutex());
+  if (presetsFolder().empty()) return PresetFolderState::kAbsent;
+  const std::string folder = categoryFolder(presetsFolder(), program, hasCategory, category);
+  if (!sys::isDirectory(folder)) return PresetFolderState::kAbsent;
+  std::vector<std::string> names;
+  if (!sys::listFolder(folder, [&](const char* name) {
+        names.emplace_back(name);
+        return true;
+      }))
+    return PresetFolderState::kUnlistable;
+
+  std::vector<std::string> files;
+  files.reserve(names.size());
+  for (int32_t slot = 0; slot < slotCount; ++slot) {
+    const uint64_t start = uint64_t(base) + uint64_t(slot) * stride;
+    uint32_t read = 0;
+    if (start + maximum <= GMem::kSize) {
+      const std::string prefix = presetFilePrefix(slot);
+      files.clear();
+      for (const std::string& name : names)
+        if (isPresetFileOf(name, prefix)) files.push_back(name);
+      read = loadFirstGoodFile(folder, files, values + start, maximum);
+    }
+    counts[slot] = read;
   }
-  return 0.0;
+  return PresetFolderState::kListed;
 }
 
 }  // namespace
@@ -167,6 +210,16 @@ double preset_load(Program* program, int argc, double** argv) {
     return loadPreset(program, argc, argv);
   } catch (const std::exception&) {
     return argc >= 3 && toIntSaturated(*argv[0]) < 0 ? -1.0 : 0.0;
+  }
+}
+
+PresetFolderState loadPresetSlots(Program* program, const double* category, int32_t slotCount,
+                                  uint32_t base, uint32_t stride, uint32_t maximum,
+                                  uint32_t* counts) {
+  try {
+    return loadSlots(program, category, slotCount, base, stride, maximum, counts);
+  } catch (const std::exception&) {
+    return PresetFolderState::kUnlistable;
   }
 }
 

@@ -1,10 +1,20 @@
 // Bundle sessions for the ABI tests.
 #include "abi_support.h"
+#include <cstdlib>
 
 namespace shelltest {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+
+namespace {
+// The bundles write no gmem or preset files into the user's folders unless a test asks.
+const bool hermetic = [] {
+    setenv("JSFX_GMEM_DIR", "", 0);
+    setenv("HALVIK_PRESETS_DIR", "", 0);
+    return true;
+}();
+}  // namespace
 
 vsthost::HostContext& processHost() {
     static vsthost::HostContext host("abi_test");

@@ -36,6 +36,9 @@ enum Mode {
     kModeCount = 6,
 };
 
+// The environment variable through which a test holds the probe's state loads open.
+inline constexpr const char* kHoldFdVariable = "PROBE_HOLD_FD";
+
 // Slider numbers.
 enum Slider { kModeSlider = 1, kValueSlider = 2, kLatencySlider = 3, kTailSlider = 4, kNoInitSlider = 5 };
 

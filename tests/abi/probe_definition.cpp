@@ -16,6 +16,7 @@ const PluginDefinition& pluginDefinition() {
         &createProgram,
         "0.0.1",
         nullptr,
+        nullptr,
     };
     return definition;
 }

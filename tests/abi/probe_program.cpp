@@ -1,7 +1,10 @@
 // The probe program's sections and description. PROBE_INPUTS sets its input channel count.
 #include "probe_program.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include "jsfx/builtins/core.h"
 #include "probe_cases.h"
 
@@ -24,6 +27,16 @@ const jsfx::SliderInfo kSliders[] = {
 int caseIndex(double slider, int count) {
     const int i = static_cast<int>(slider + 0.5);
     return i < 0 ? 0 : i >= count ? count - 1 : i;
+}
+
+// A test holds a state load open (the shell holds the instance lock meanwhile): while
+// kHoldFdVariable names the read end of a pipe, reading a state waits for one byte from it.
+void waitWhileHeld() {
+    const char* fd = std::getenv(kHoldFdVariable);
+    if (fd == nullptr) return;
+    char byte = 0;
+    while (::read(std::atoi(fd), &byte, 1) < 0 && errno == EINTR) {
+    }
 }
 
 }  // namespace
@@ -66,6 +79,7 @@ void Probe_Program::onSample() {
 }
 
 void Probe_Program::onSerialize() {
+    if (serializeStream.writing == 0) waitWhileHeld();
     double zero = 0;
     jsfx::file_var(this, &zero, &inits);
     jsfx::file_var(this, &zero, &sliderRuns);

@@ -99,7 +99,7 @@ TEST(State, RefusesBrokenChunksAndChangesNothing) {
     }
 }
 
-TEST(State, LatencyIsReportedWhenItChangesAndAgainAfterALoad) {
+TEST(State, LatencyIsReportedWhenItChangesAndALoadReportsOnlyAChange) {
     Session s(PROBE_BUNDLE);
     s.prepare(48000, 256);
     s.host.runLoop().runTimers();
@@ -115,9 +115,23 @@ TEST(State, LatencyIsReportedWhenItChangesAndAgainAfterALoad) {
     s.host.runLoop().runTimers();
     EXPECT_FALSE(s.plugin->handler().takeRestartFlags() & kLatencyChanged);
 
-    std::vector<char> chunk;
-    ASSERT_TRUE(s.plugin->saveState(&chunk));
-    ASSERT_EQ(s.plugin->loadState(chunk), kResultOk);
+    // A load that keeps the latency asks for no restart (hosts re-activate the processor on
+    // one); a load that changes it does.
+    std::vector<char> same, other;
+    ASSERT_TRUE(s.plugin->saveState(&same));
+    s.change(probe::kLatencySlider, shelltest::listValue(probe::kLatency2048, probe::kLatencyCaseCount));
+    s.process(256);
+    ASSERT_TRUE(s.plugin->saveState(&other));
+    s.change(probe::kLatencySlider, shelltest::listValue(3, probe::kLatencyCaseCount));
+    s.process(256);
+    s.host.runLoop().runTimers();
+    s.plugin->handler().takeRestartFlags();
+
+    ASSERT_EQ(s.plugin->loadState(same), kResultOk);
+    s.host.runLoop().runTimers();
+    EXPECT_FALSE(s.plugin->handler().takeRestartFlags() & kLatencyChanged);
+    ASSERT_EQ(s.plugin->loadState(other), kResultOk);
     s.host.runLoop().runTimers();
     EXPECT_TRUE(s.plugin->handler().takeRestartFlags() & kLatencyChanged);
+    EXPECT_EQ(s.plugin->latencySamples(), probe::kLatencyCases[probe::kLatency2048].reported);
 }

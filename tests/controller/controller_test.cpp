@@ -54,8 +54,8 @@ TEST(Controller, AFinishedGestureBecomesAnUndoKeyThatTheHostCanRecall) {
   EXPECT_EQ(f.param(2), 0.5);
   EXPECT_EQ(f.param(1001), 0.0);
   EXPECT_EQ(f.shared().currentKey.load(), 0);
-  // One parameter refresh; no run loop ticks here, so the latency goes out at once too.
-  EXPECT_EQ(f.handler.take(), (Calls{"restart 4", "restart 8"}));
+  // One parameter refresh; the undo kept the latency, so no latency restart.
+  EXPECT_EQ(f.handler.take(), (Calls{"restart 4"}));
   // Redo.
   EXPECT_EQ(f.controller->setParamNormalized(1001, kStep), kResultOk);
   EXPECT_EQ(f.program().slider2, 0.9);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -30,6 +31,11 @@ class FakeTarget : public jsfx::vst3::EditTarget {
   double normalizedAt(int32_t, double plain) const override {
     return std::min(1.0, plain > 0 ? plain : 0.0);
   }
+  // With a grid, the processor rounds host values to it, as a stepped slider does.
+  bool holdsHostValue(int32_t index, double plain, double normalized) const override {
+    const double v = grid > 0 ? std::round(normalized / grid) * grid : normalized;
+    return std::fabs(normalizedAt(index, v) - plain) <= 1e-9;
+  }
   double parameterValue(uint32_t id) override { return parameters[id]; }
   void setParameterQuietly(uint32_t id, double normalized) override {
     parameters[id] = normalized;
@@ -37,6 +43,7 @@ class FakeTarget : public jsfx::vst3::EditTarget {
   Steinberg::Vst::IComponentHandler* componentHandler() override { return handler; }
 
   std::map<uint32_t, double> parameters{{1, 0.25}, {2, 0.5}, {5, 0.75}, {1001, 0.0}};
+  double grid = 0;
   Steinberg::Vst::IComponentHandler* handler = nullptr;
 };
 
@@ -159,6 +166,25 @@ TEST(EditSync, HostValuesAreNeverEchoedBack) {
     EXPECT_EQ(f.sync.hostChange(2).pending, c.stillPending) << c.what;
     f.timerTick();
     EXPECT_EQ(f.target.parameters[2], c.programAfter == 0.5 ? 0.75 : c.programAfter) << c.what;
+  }
+}
+
+// A host ramp on a slider the processor rounds to 0.1: each value arrives rounded, and neither
+// an editor frame nor a timer tick sends it back or asks for a restart.
+TEST(EditSync, HostValuesAreRecognisedAfterTheSlidersRounding) {
+  for (const bool fromEditor : {true, false}) {
+    Fixture f;
+    f.target.grid = 0.1;
+    f.program.slider2 = 0.5;
+    f.target.parameters[2] = 0.5;
+    for (const double host : {0.5123, 0.5371, 0.5649, 0.5898, 0.6172}) {
+      f.sync.noteHostChange(2, f.program.slider2, host);
+      f.target.parameters[2] = host;
+      f.program.slider2 = std::round(host * 10) / 10;  // what the processor stores
+      for (int sync = 0; sync < 2; ++sync) fromEditor ? f.editorFrame() : f.timerTick();
+      EXPECT_EQ(f.handler.take(), Calls{}) << host << (fromEditor ? " editor" : " timer");
+      EXPECT_EQ(f.target.parameters[2], host) << "the host keeps its own value";
+    }
   }
 }
 

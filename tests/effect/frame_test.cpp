@@ -45,6 +45,7 @@ TEST(EffectFrame, EveryNameResolvesToItsOwnMember) {
   EXPECT_EQ(p.findVariable("zk_"), &p.zk_);
   EXPECT_EQ(p.findVariable("a0_"), &p.a0_);
   EXPECT_EQ(p.findVariable("gfx_zoom_req"), &p.gfx_zoom_req);
+  EXPECT_EQ(p.findVariable("ser_quick"), &p.ser_quick);  // the shell raises it for snapshots
 }
 
 TEST(EffectFrame, LookupFallsBackToTheBaseAndThenToNull) {
@@ -52,7 +53,7 @@ TEST(EffectFrame, LookupFallsBackToTheBaseAndThenToNull) {
   EXPECT_EQ(p.findVariable("srate"), &p.srate);
   EXPECT_EQ(p.findVariable("spl3"), &p.spl3);
   EXPECT_EQ(p.findVariable("slider31"), &p.slider31);
-  for (const char* missing : {"gfx_base_w", "", "ser_quick", "lpa_l", "lpa_l.", "zz"})
+  for (const char* missing : {"gfx_base_w", "", "lpa_l", "lpa_l.", "zz"})
     EXPECT_EQ(p.findVariable(missing), nullptr) << missing;
   EXPECT_EQ(p.findVariable(nullptr), nullptr);
 }
@@ -181,12 +182,13 @@ TEST(EffectDescription, LiteralAndNamedStrings) {
   EXPECT_EQ(program->embeddedFileCount, 0);
 }
 
-TEST(EffectDescription, OutsideSliderValuesAreClampedNaNGivingTheDefault) {
+TEST(EffectDescription, OutsideSliderValuesAreClampedNonFiniteGivingTheDefault) {
   const struct {
     int32_t number;
     double in, out;
-  } cases[] = {{3, 300, 24},  {3, -300, -24},  {3, kNaN, 0},  {22, kNaN, 88.3},
-               {22, 10, 60},  {1, 55.5, 55.5}, {31, kInf, 1}, {40, 7, 7}};
+  } cases[] = {{3, 300, 24},   {3, -300, -24},  {3, kNaN, 0},     {22, kNaN, 88.3},
+               {22, kInf, 88.3}, {22, -kInf, 88.3}, {22, 10, 60}, {1, 55.5, 55.5},
+               {31, kInf, 1},  {40, 7, 7}};
   for (const auto& c : cases)
     EXPECT_EQ(linear_vxr::clampSliderValue(c.number, c.in), c.out) << c.number << " " << c.in;
 }

@@ -1,17 +1,39 @@
-// Loudness matching: the estimate, its re-estimate after a settings change, what pauses it
-// and what it survives.
+// Loudness matching: the estimate, its re-estimate after a settings change, what pauses it,
+// what it survives and how it recovers from a click or a burst.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "effect_fixture.h"
+#include "loudness_signals.h"
 
 namespace {
 
 using effect_test::EffectRunner;
+using effect_test::kWeightedLoudness;
 using effect_test::noise;
+using effect_test::pinkNoise;
+using effect_test::place;
+using effect_test::sine;
+using effect_test::slice;
 using effect_test::Stereo;
+
+constexpr size_t kSecond = 48000;
+
+double db(double gain) { return 20 * std::log10(gain); }
+
+// The target gain after each tenth of a second of the input.
+std::vector<double> targetsDb(const Stereo& in) {
+  EffectRunner r(48000);
+  std::vector<double> targets;
+  const size_t step = kSecond / 10;
+  for (size_t at = 0; at + step <= in.size(); at += step) {
+    r.process(slice(in, at, step));
+    targets.push_back(db(r.program.ag_t));
+  }
+  return targets;
+}
 
 double rms(const std::vector<double>& x, size_t from) {
   double sum = 0;
@@ -128,6 +150,60 @@ TEST(EffectLoudness, AnInitWithUnchangedSettingsKeepsTheEstimate) {
   r.instance.init(true);
   EXPECT_EQ(p.ag_pin, 0);
   EXPECT_EQ(p.ag_c, 1);
+}
+
+TEST(EffectLoudness, SteadySignalsComeOutAsLoudAsTheyGoIn) {
+  const struct {
+    const char* what;
+    Stereo in;
+  } cases[] = {
+      {"pink noise at -20 dBFS", pinkNoise(4 * kSecond, -20, 3)},
+      {"pink noise at -6 dBFS", pinkNoise(4 * kSecond, -6, 4)},
+      {"a 1 kHz sine at -20 dBFS", sine(4 * kSecond, 1000, -20)},
+      {"a 1 kHz sine at -6 dBFS", sine(4 * kSecond, 1000, -6)},
+  };
+  for (const auto& c : cases) {
+    EffectRunner r(48000);
+    const Stereo out = r.process(c.in);
+    const size_t latency = size_t(r.program.pdc_delay);
+    const Stereo aligned = slice(out, latency, out.size() - latency);
+    const size_t end = aligned.size();
+    EXPECT_NEAR(kWeightedLoudness(aligned, 2 * kSecond, end), kWeightedLoudness(c.in, 2 * kSecond, end), 0.1)
+        << c.what;
+  }
+}
+
+// A click or a loud burst lifts the estimate and its relative gate above the programme; the
+// estimate must not stay there.
+TEST(EffectLoudness, AnOutlierLeavesTheTargetWithinHalfADecibelOfACleanRunWithinTenSeconds) {
+  const Stereo clean = pinkNoise(14 * kSecond, -20, 5);
+  Stereo click = clean;
+  click.left[2 * kSecond] = 1000.0;  // +60 dBFS from a faulty source
+  Stereo burst = clean;
+  place(burst, pinkNoise(kSecond, 20, 6), 2 * kSecond);
+  const struct {
+    const char* what;
+    const Stereo& in;
+    double endSeconds;  // where the outlier ends
+  } cases[] = {{"one sample of 1000.0", click, 2.0}, {"a second of pink noise at +20 dBFS", burst, 3.0}};
+  const std::vector<double> reference = targetsDb(clean);
+  for (const auto& c : cases) {
+    const std::vector<double> targets = targetsDb(c.in);
+    EXPECT_GT(targets[size_t(c.endSeconds * 10) + 5] - reference[size_t(c.endSeconds * 10) + 5], 3) << c.what;
+    for (size_t k = size_t((c.endSeconds + 10) * 10); k < targets.size(); ++k)
+      ASSERT_NEAR(targets[k], reference[k], 0.5) << c.what << " at " << k / 10.0 << " s";
+  }
+}
+
+// The relative gate still leaves out a quieter passage shorter than the averaging length.
+TEST(EffectLoudness, AShortQuietPassageIsLeftOutOfTheEstimate) {
+  EffectRunner r(48000);
+  r.process(pinkNoise(3 * kSecond, -6, 7));
+  r.process(pinkNoise(kSecond / 10, -40, 8));  // the loud input still in the delay line counts
+  const double pin = r.program.ag_pin, n = r.program.ag_n;
+  r.process(pinkNoise(kSecond * 14 / 10, -40, 9));
+  EXPECT_EQ(r.program.ag_pin, pin);
+  EXPECT_EQ(r.program.ag_n, n);
 }
 
 }  // namespace

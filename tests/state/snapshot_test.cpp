@@ -91,6 +91,25 @@ TEST(Snapshot, RecallLeavesSlidersItDoesNotNameAlone) {
   EXPECT_EQ(program.slider1, 0.9);
 }
 
+// Snapshots are kept by the host's undo history as numbers it hands back; a recall writes them
+// as a state load does, each brought into its slider's range.
+TEST(Snapshot, RecallBringsSliderValuesIntoRangeAsAStateLoadDoes) {
+  auto instance = makeInstance();
+  auto& program = programOf(instance);
+  Snapshot s = captureSnapshot(instance);
+  s.sliders = {{1, 300.0}, {2, std::nan("")}, {5, -HUGE_VAL}, {3, 42.0}, {300, 1.0}};
+  restoreSnapshot(instance, s);
+  EXPECT_EQ(program.slider1, 1.0);
+  EXPECT_EQ(program.slider2, 0.5);   // the default
+  EXPECT_EQ(program.slider5, 0.75);  // the default
+  EXPECT_EQ(program.slider3, 42.0);  // no range known outside the table: stored as given
+  s.sliders = {{1, 0.1 + 0.2}, {2, 0.0}, {5, 1.0}};
+  restoreSnapshot(instance, s);
+  EXPECT_EQ(program.slider1, 0.1 + 0.2);
+  EXPECT_EQ(program.slider2, 0.0);
+  EXPECT_EQ(program.slider5, 1.0);
+}
+
 // A pending re-initialisation resets every variable of an effect that does not keep them.
 // Running it after the blob was loaded would throw the recalled state away.
 TEST(Snapshot, PendingInitRunsBeforeTheRecallSoItCannotUndoIt) {

@@ -20,6 +20,7 @@ const PluginDefinition& pluginDefinition() {
       &createProgram,
       "1.8.1",
       nullptr,
+      nullptr,
   };
   return definition;
 }

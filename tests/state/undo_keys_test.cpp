@@ -31,10 +31,13 @@ TEST(UndoKeys, AChangedStateGetsTheNextKeyAndCanBeUndoneAndRedone) {
   EXPECT_EQ(p.program().slider2, 0.5);
   EXPECT_EQ(p.program().kept, 0);
   EXPECT_EQ(shared.currentKey.load(), 0);
-  EXPECT_EQ(shared.latencyChanged.load(), 1);
+  EXPECT_EQ(shared.latencyChanged.load(), 0) << "the latency stayed, so no restart is asked for";
+  p.program().pdc_delay = 32;
   ASSERT_TRUE(shared.recallSnapshot(1));  // redo
   EXPECT_EQ(p.program().slider2, 0.9);
   EXPECT_EQ(p.program().kept, 5);
+  EXPECT_EQ(shared.latencyChanged.load(), 1);
+  EXPECT_EQ(shared.latency.load(), 32);
 }
 
 TEST(UndoKeys, CommitWithoutASnapshotOfTheCurrentKeyStoresNothing) {

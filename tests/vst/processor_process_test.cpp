@@ -264,7 +264,7 @@ TEST(ProcessLock, ABusyLockGivesSilenceAndDropsTheBlock) {
   }
   for (int c = 0; c < 2; ++c)
     for (int i = 0; i < 256; ++i) ASSERT_EQ(out.channel(0, c)[i], 0.0f);
-  EXPECT_EQ(rig.probe().slider1, 0.0);  // the change was lost with the block
+  EXPECT_EQ(rig.probe().slider1, 0.0);  // not applied in the dropped block; it waits for the next
   EXPECT_EQ(rig.p()->ringPos, ring);
 }
 
@@ -329,6 +329,25 @@ TEST(ProcessLock, OverlappingQuickSaveHoldersKeepTheBlockWaiting) {
   second.join();
   audio.join();
   expectProcessed(rig, out);
+}
+
+TEST(ProcessLock, AWaitingBlockRunsBeforeTheNextQuickSaveHolder) {
+  Rig rig;
+  jsfx::vst3::Shared& shared = *rig.p()->shared;
+  Buses<float> in({2}, 256), out({2}, 256);
+  fillRamp(in, 0, 2, 256, 0);
+  std::unique_ptr<AudioThread> audio;
+  {
+    QuickSaveLock first(shared);
+    audio = std::make_unique<AudioThread>(rig, in, out);
+    while (shared.blockWaiting.load() == 0) std::this_thread::yield();
+  }
+  {
+    // Captures back to back: the block that waited for the first one is already done.
+    QuickSaveLock second(shared);
+    expectProcessed(rig, out);
+  }
+  audio->join();
 }
 
 TEST(ProcessTransport, PlaybackStartRunsInitUnlessTheEffectOptsOut) {

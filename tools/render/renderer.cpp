@@ -74,7 +74,9 @@ bool renderAudio(vsthost::Plugin& plugin, const Audio& input, const RenderSettin
     result->inputChannelsUsed = std::min<int>(busIn, input.channels);
     std::vector<double> processed;  // interleaved, busOut channels
     processed.reserve((inputFrames + block) * busOut);
-    size_t total = inputFrames;
+    // What a host builds its delay compensation on: the latency after set-up, before audio.
+    result->latency = plugin.latencySamples();
+    size_t total = settings.compensate ? inputFrames + result->latency : inputFrames;
     size_t position = 0;
     bool first = true;
     auto started = std::chrono::steady_clock::now();
@@ -102,11 +104,7 @@ bool renderAudio(vsthost::Plugin& plugin, const Audio& input, const RenderSettin
             for (int32 c = 0; c < busOut; ++c) processed.push_back(io.outputSample(0, c, f));
         position += n;
         plugin.host().runLoop().runTimers();
-        if (first) {
-            first = false;
-            result->latency = plugin.latencySamples();
-            if (settings.compensate) total = inputFrames + result->latency;
-        }
+        first = false;
         if (settings.progress && total > 0) settings.progress(static_cast<double>(position) / total);
     }
     result->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -28,7 +28,7 @@ struct RenderSettings {
 
 struct RenderResult {
     Audio output;
-    uint32_t latency = 0;        // reported after the first block
+    uint32_t latency = 0;        // reported after set-up, before the first block
     uint32_t latencyAtEnd = 0;   // reported after the last block
     double seconds = 0;          // wall time of the processing loop
     size_t droppedChanges = 0;   // changes that did not fit a block's queues

@@ -17,6 +17,7 @@ const PluginDefinition& pluginDefinition() {
       &createProgram,
       "1.0.0",
       nullptr,
+      nullptr,
   };
   return definition;
 }

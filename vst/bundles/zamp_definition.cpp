@@ -13,6 +13,7 @@ const PluginDefinition& pluginDefinition() {
       &::createEffectProgram,
       "1.8.1",
       nullptr,
+      &::effectRunsAtRate,
   };
   return definition;
 }

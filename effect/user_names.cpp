@@ -1,0 +1,64 @@
+// The user presets' names: 64 character codes per preset (UTF-8 bytes, 0 after the last),
+// their text form, the label shown for an unnamed preset, and the commit of the name dialog.
+
+#include <string>
+
+#include "effect/builtin_call.h"
+#include "effect/linear_vxr_program.h"
+#include "effect/preset_constants.h"
+#include "jsfx/builtins/strings.h"
+
+namespace presets = linear_vxr::presets;
+
+namespace {
+
+constexpr double kLiteralUserLabel = jsfx::Program::kLiteralBase + 68;  // "User %d"
+constexpr double kNameEdit = jsfx::Program::kNamedBase + 8;  // the named string name_edit
+
+}  // namespace
+
+double LinearVXR_Program::setUserName(double k, double string) {
+  const double base = user_names + k * user_name_len;
+  for (int i = 0; i < presets::kNameLength; ++i) cell(base + i) = 0;
+  jsfx::StringAccess access(this);
+  const std::string* s = readString(string);
+  if (s == nullptr) return 0;
+  // Cut at 63 bytes, possibly inside a multi-byte character, as the bank stores it.
+  const size_t n =
+      s->size() < size_t(presets::kNameMaxBytes) ? s->size() : size_t(presets::kNameMaxBytes);
+  for (size_t i = 0; i < n; ++i)
+    cell(base + double(i)) = double(static_cast<unsigned char>((*s)[i]));
+  return 0;
+}
+
+double LinearVXR_Program::userNameToString(double k, double string) {
+  const double base = user_names + k * user_name_len;
+  jsfx::StringAccess access(this);
+  std::string* s = writableString(string);
+  if (s == nullptr) return 0;
+  s->clear();
+  for (int i = 0; i < presets::kNameMaxBytes; ++i) {
+    const double code = cell(base + i);
+    if (!(code > 0)) break;
+    s->push_back(char(jsfx::toIntSaturated(code) & 0xFF));  // as "%c" formats it
+  }
+  return 0;
+}
+
+double LinearVXR_Program::userPresetLabel(double k, double string) {
+  userNameToString(k, string);
+  if (jsfx::strlen(this, &string) == 0)
+    linear_vxr::callBuiltin(jsfx::sprintf, this, {string, kLiteralUserLabel, k + 1});
+  return 0;
+}
+
+double LinearVXR_Program::commitNameEntry() {
+  if (name_edit_slot < 0) return 0;
+  double edit = kNameEdit;
+  if (jsfx::strlen(this, &edit) == 0)
+    linear_vxr::callBuiltin(jsfx::sprintf, this, {edit, kLiteralUserLabel, name_edit_slot + 1});
+  setUserName(name_edit_slot, edit);
+  name_saved_slot = name_edit_slot;
+  name_edit_slot = -1;
+  return 0;
+}

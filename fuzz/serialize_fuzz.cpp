@@ -1,0 +1,49 @@
+// Feeds arbitrary bytes to the compressor's @serialize as a saved state, then recalls every
+// slot it may have filled: whatever the state held, the recalled sliders stay finite and in
+// their ranges, the A/B side and the help language stay valid, and the state written back
+// keeps to the current form's largest size. The user bank lives on from input to input, as it
+// does between the state loads of a host; no presets folder is set.
+// fuzz-libs: effect
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "effect/effect_entry.h"
+#include "effect/linear_vxr_program.h"
+#include "jsfx/effect_instance.h"
+
+namespace {
+
+jsfx::EffectInstance& instance() {
+  static jsfx::EffectInstance* made = [] {
+    auto* i = new jsfx::EffectInstance(createEffectProgram(), &effectDescriptor());
+    i->init(false);
+    return i;
+  }();
+  return *made;
+}
+
+constexpr size_t kLargestState = 4 * (15 + 33 * 100 + 65 * 98);
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  jsfx::EffectInstance& i = instance();
+  auto& p = static_cast<LinearVXR_Program&>(*i.program);
+  i.loadSerializedState(std::string(reinterpret_cast<const char*>(data), size));
+  if (!(p.ab_active == 0 || p.ab_active == 1) || !(p.help_lang == 0 || p.help_lang == 1))
+    std::abort();
+  for (int slot = 0; slot < 100; ++slot) {
+    p.recallSnap(slot);
+    for (const jsfx::SliderInfo& s : linear_vxr::kSliders) {
+      const double v = p.sliderVariable(s.number);
+      if (!std::isfinite(v) || v < s.minimum || v > s.maximum) std::abort();
+    }
+  }
+  if (i.saveSerializedState().size() > kLargestState) std::abort();
+  return 0;
+}

@@ -1,0 +1,104 @@
+// The compressor's saved state through the built bundle: A, B and a named user preset travel
+// in the state chunk, reach the shared user bank and its preset file, and come back unchanged.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include "abi_support.h"
+#include "tests/runtime/temp_folder.h"
+
+using namespace Steinberg;
+using shelltest::Session;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets environment variables for a scope and puts the old values back.
+class EnvironmentScope {
+public:
+    EnvironmentScope(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentScope() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+void put32(std::vector<char>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+void putFloat(std::vector<char>& out, float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    put32(out, bits);
+}
+
+// A "JSFXVST3" chunk: the 31 sliders at the given values, a state of the current form with
+// A, B and user preset 0 named "Bass" (current), and bypass off.
+std::vector<char> chunkWithPresets(const std::vector<double>& sliders) {
+    std::vector<char> out = {'J', 'S', 'F', 'X', 'V', 'S', 'T', '3'};
+    put32(out, 1);
+    put32(out, static_cast<uint32_t>(sliders.size()));
+    for (size_t i = 0; i < sliders.size(); ++i) {
+        put32(out, static_cast<uint32_t>(i + 1));
+        uint64_t bits;
+        std::memcpy(&bits, &sliders[i], 8);
+        put32(out, static_cast<uint32_t>(bits));
+        put32(out, static_cast<uint32_t>(bits >> 32));
+    }
+    std::vector<char> blob;
+    // Mark, B active, user preset 0 current, help on in English, the loudness estimate, 3 slots.
+    for (float v : {-7342.f, 1.f, 2.f, 1.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 1.f, 3.f})
+        putFloat(blob, v);
+    for (int slot : {0, 1, 2}) {
+        putFloat(blob, static_cast<float>(slot));
+        putFloat(blob, 1.f);
+        for (size_t n = 0; n < 31; ++n)
+            putFloat(blob, static_cast<float>(sliders[n] + (n == 0 ? slot : 0)));
+    }
+    for (float v : {-7343.f, 1.f, 0.f}) putFloat(blob, v);
+    const std::string name = "Bass";
+    for (size_t i = 0; i < 64; ++i)
+        putFloat(blob, i < name.size() ? static_cast<float>(name[i]) : 0.f);
+    put32(out, static_cast<uint32_t>(blob.size()));
+    out.insert(out.end(), blob.begin(), blob.end());
+    put32(out, 0);
+    return out;
+}
+
+}  // namespace
+
+TEST(ZampPresets, ABAndANamedUserPresetRoundTripThroughTheBundle) {
+    testing_support::TempFolder folder;
+    EnvironmentScope presets("HALVIK_PRESETS_DIR", folder.path());
+    EnvironmentScope gmem("JSFX_GMEM_DIR", folder.file("gmem"));
+    const std::vector<double> sliders = {30, 45, 0, 0, 0,  -6, -12, 0, 0, 0, 2, 0, 0, 0, 0, 0,
+                                         0,  50, 75, 1, 2, 90, 2500, 0, 0, 0, 0, 0, 0, 80, 1};
+    const std::vector<char> chunk = chunkWithPresets(sliders);
+    const fs::path file = fs::path(folder.path()) / "ZAMP" / "01 Bass.hkpreset";
+
+    Session a(ZAMP_BUNDLE);
+    a.prepare(48000, 512);
+    ASSERT_EQ(a.plugin->loadState(chunk), kResultOk);
+    EXPECT_TRUE(fs::exists(file));  // the user preset went into the shared bank and its file
+    std::vector<char> saved;
+    ASSERT_TRUE(a.plugin->saveState(&saved));
+    EXPECT_EQ(saved, chunk);
+
+    // A second instance sees the same preset in the bank: it adds nothing and saves the same.
+    Session b(ZAMP_BUNDLE);
+    b.prepare(48000, 512);
+    ASSERT_EQ(b.plugin->loadState(saved), kResultOk);
+    std::vector<char> again;
+    ASSERT_TRUE(b.plugin->saveState(&again));
+    EXPECT_EQ(again, chunk);
+    const fs::directory_iterator listing(file.parent_path());
+    EXPECT_EQ(std::distance(listing, fs::directory_iterator()), 1);
+}
