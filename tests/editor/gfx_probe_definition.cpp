@@ -18,6 +18,7 @@ const PluginDefinition& pluginDefinition() {
         &createProgram,
         "0.0.1",
         &dragOutFile,
+        nullptr,
     };
     return definition;
 }
