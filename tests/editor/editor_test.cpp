@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "editor_fixture.h"
 #include "vst/ui_scale.h"
 
@@ -117,16 +119,21 @@ TEST(Editor, TheEffectsBaseSizeFollowsAtTheCurrentZoom) {
   EditorFixture f;
   f.controller->setUiZoom(1.25);
   f.open();
+  // A picture that does not change runs every third tick: three ticks run one frame at least.
+  auto request = [&f](double* variable, double value) {
+    *variable = value;
+    for (int i = 0; i < 3; ++i) f.view().runFrame();
+  };
   const size_t before = f.frame.requests.size();
-  f.program().gfx_base_w = 99;  // too small
-  f.view().runFrame();
-  f.program().gfx_base_w = 496;  // the size it has
-  f.view().runFrame();
+  request(&f.program().gfx_base_w, 99);     // too small
+  request(&f.program().gfx_base_w, 496);    // the size it has
+  request(&f.program().gfx_base_w, 1e300);  // no size at all (would overflow the rounding)
+  request(&f.program().gfx_base_h, std::nan(""));
   EXPECT_EQ(f.frame.requests.size(), before);
   EXPECT_EQ(f.controller->baseWidthOverride, 0);
+  EXPECT_EQ(f.controller->baseHeightOverride, 0);
 
-  f.program().gfx_base_w = 600;
-  f.view().runFrame();
+  request(&f.program().gfx_base_w, 600);
   EXPECT_EQ(f.controller->baseEditorWidth(), 600);
   EXPECT_EQ(extent(f.size()), std::make_pair(750, 475));
   EXPECT_EQ(f.zoomFile(), "1.25\n");
