@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -174,6 +175,75 @@ void blendSpan256(uint32_t* pixels, int count, uint32_t colour, int weight, int 
     return;
   }
   for (; i < count; ++i) blendPixel256(&pixels[i], colour, weight, mode);
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// Copy of one colour into four pixels at four coverages: (d * (256 - w) + c * w) / 256 per
+// channel, in 16-bit lanes. That is mixCopy's result for every w, 0 (the pixel kept) and 256
+// (the colour) included, so no pixel needs a branch.
+class CopyFour {
+ public:
+  CopyFour(uint32_t colour, int weight)
+      : c16_(_mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), _mm_setzero_si128())),
+        k_(_mm_set1_epi16(short(weight))),
+        opaque_(weight >= 256) {}
+
+  void blend(uint32_t* pixels, uint32_t coverage4) const {
+    const __m128i zero = _mm_setzero_si128();
+    // Coverage to 0..256, then coverageWeight256: at weight 256 that is the coverage itself;
+    // below it the product stays under 65408 and fits its lane.
+    __m128i w = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(coverage4)), zero);
+    w = _mm_add_epi16(w, _mm_srli_epi16(w, 7));
+    if (!opaque_) w = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(w, k_), _mm_set1_epi16(128)), 8);
+    const __m128i pairs = _mm_unpacklo_epi16(w, w);        // w0 w0 w1 w1 w2 w2 w3 w3
+    const __m128i wLo = _mm_unpacklo_epi32(pairs, pairs);  // w0 x4, w1 x4
+    const __m128i wHi = _mm_unpackhi_epi32(pairs, pairs);  // w2 x4, w3 x4
+    __m128i* at = reinterpret_cast<__m128i*>(pixels);
+    const __m128i d = _mm_loadu_si128(at);
+    _mm_storeu_si128(at, _mm_packus_epi16(mix(_mm_unpacklo_epi8(d, zero), wLo),
+                                          mix(_mm_unpackhi_epi8(d, zero), wHi)));
+  }
+
+ private:
+  // A weighted mean of two bytes times 256 is at most 65280: it fits its lane.
+  __m128i mix(__m128i d16, __m128i w) const {
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d16, keep), _mm_mullo_epi16(c16_, w)), 8);
+  }
+  __m128i c16_, k_;
+  bool opaque_;
+};
+
+}  // namespace
+#endif
+
+void blendCoverageRow(uint32_t* pixels, const uint8_t* coverage, int count, uint32_t colour,
+                      int weight, int mode) {
+  if (weight <= 0 || count <= 0) return;
+  if (weight > 256) weight = 256;
+  const int combine = mode & kModeMask;
+  int i = 0;
+  if (combine == kModeCopy || combine > kModeHsvAdjust) {
+#if defined(__SSE2__)
+    const CopyFour copy(colour, weight);
+    for (; i + 4 <= count; i += 4) {
+      uint32_t four;
+      std::memcpy(&four, coverage + i, 4);
+      if (four != 0) copy.blend(pixels + i, four);  // zero: a gap between glyph strokes
+    }
+#endif
+    for (; i < count; ++i) {
+      const int w = coverageWeight256(weight, coverage[i]);
+      if (w > 0) pixels[i] = w >= 256 ? colour : mixCopy(pixels[i], colour, uint32_t(w));
+    }
+    return;
+  }
+  for (; i < count; ++i) {
+    const int w = coverageWeight256(weight, coverage[i]);
+    if (w > 0) blendPixelAnyMode(&pixels[i], colour, w, mode);
+  }
 }
 
 }  // namespace draw

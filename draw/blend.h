@@ -63,6 +63,17 @@ void fillPixels(uint32_t* pixels, int count, uint32_t colour);
 // Blends a run of count pixels with one weight.
 void blendSpan256(uint32_t* pixels, int count, uint32_t colour, int weight, int mode);
 
+// The weight of a pixel covered coverage/255 by a shape drawn at weight: coverage 0..255 is
+// taken as 0..256, so full coverage keeps the whole weight.
+inline int coverageWeight256(int weight, uint8_t coverage) {
+  return (weight * (coverage + (coverage >> 7)) + 128) >> 8;
+}
+
+// Blends count pixels, pixel i at coverageWeight256(weight, coverage[i]) (weight 0..256):
+// the same pixels as blendPixel256 one by one, four at a time for copy. Glyph rows go here.
+void blendCoverageRow(uint32_t* pixels, const uint8_t* coverage, int count, uint32_t colour,
+                      int weight, int mode);
+
 // Integer weight 0..256 of an alpha: trunc(alpha * 256 + 0.5), 0 for NaN and alpha <= 0.
 int alphaWeight(float alpha);
 

@@ -7,6 +7,7 @@
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
 #include "effect/signal_sizes.h"
+#include "jsfx/string_edit.h"
 
 using linear_vxr::clampTo;
 using linear_vxr::finiteOrZero;
@@ -178,11 +179,8 @@ void LinearVXR_Program::clearSignalBuffers() {
 }
 
 void LinearVXR_Program::initInterfaceTables() {
-  {
-    jsfx::StringAccess access(this);
-    if (std::string* s = writableString(jsfx::Program::kNamedBase + 0)) *s = literals[7];
-    if (std::string* s = writableString(jsfx::Program::kNamedBase + 1)) *s = literals[65];
-  }
+  jsfx::storeString(this, jsfx::Program::kNamedBase + 0, literals[7].data(), literals[7].size());
+  jsfx::storeString(this, jsfx::Program::kNamedBase + 1, literals[65].data(), literals[65].size());
   tip_e = layout::kHelpEnglish;
   tip_r = layout::kHelpRussian;
   for (int j = 0; j < 26; ++j) {

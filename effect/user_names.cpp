@@ -7,6 +7,7 @@
 #include "effect/linear_vxr_program.h"
 #include "effect/preset_constants.h"
 #include "jsfx/builtins/strings.h"
+#include "jsfx/string_edit.h"
 
 namespace presets = linear_vxr::presets;
 
@@ -33,15 +34,17 @@ double LinearVXR_Program::setUserName(double k, double string) {
 
 double LinearVXR_Program::userNameToString(double k, double string) {
   const double base = user_names + k * user_name_len;
-  jsfx::StringAccess access(this);
-  std::string* s = writableString(string);
-  if (s == nullptr) return 0;
-  s->clear();
-  for (int i = 0; i < presets::kNameMaxBytes; ++i) {
-    const double code = cell(base + i);
-    if (!(code > 0)) break;
-    s->push_back(char(jsfx::toIntSaturated(code) & 0xFF));  // as "%c" formats it
-  }
+  // The name's bytes go straight into the string; editString grows it outside the lock.
+  const auto length = [&](const std::string&) {
+    size_t n = 0;
+    while (n < size_t(presets::kNameMaxBytes) && cell(base + double(n)) > 0) ++n;
+    return n;
+  };
+  jsfx::editString(this, string, length, [&](std::string& s) {
+    s.clear();
+    for (size_t i = 0, n = length(s); i < n; ++i)  // as "%c" formats each code
+      s.push_back(char(jsfx::toIntSaturated(cell(base + double(i))) & 0xFF));
+  });
   return 0;
 }
 

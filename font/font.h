@@ -62,6 +62,16 @@ class CoverageSink {
                              int stride) = 0;
 };
 
+// Memory for cached glyph images per font; past it the least recently drawn ones go.
+constexpr size_t kGlyphCacheBytes = 8u << 20;
+
+// What a font's glyph cache has done so far, for diagnostics and tests.
+struct GlyphCacheStats {
+  size_t rendered = 0;    // glyph images rendered (again, after an eviction)
+  size_t evicted = 0;     // images dropped to stay within kGlyphCacheBytes
+  size_t imageBytes = 0;  // coverage bytes cached now
+};
+
 class FontEngine;
 
 // One family at one size and style. Not thread-safe: use it from one thread at a time, the
@@ -80,12 +90,14 @@ class Font {
   bool synthesizedBold() const;
   bool synthesizedItalic() const;
 
-  // Sum of the integer hinted advances, no kerning.
+  // Sum of the integer hinted advances, no kerning. Renders nothing.
   int textWidth(const char* text, size_t length);
+  GlyphCacheStats glyphCacheStats() const;
 
   // Lays out one line in box with the TextFlags above. With kCalcRect the box becomes
-  // {left, top, left + width, top + lineHeight} and nothing is drawn. Otherwise the glyphs go
-  // to sink (may be null), clipped to clip and, without kNoClip, to the box. Returns the line
+  // {left, top, left + width, top + lineHeight} and nothing is drawn or rendered. Otherwise
+  // the glyphs go to sink (may be null), clipped to clip and, without kNoClip, to the box;
+  // only glyphs that can reach that area are rendered. Returns the line
   // height; with kVerticalCenter or kBottom the distance from the box's top to the bottom of
   // the placed line, as DrawText does.
   int drawText(const char* text, size_t length, Rect& box, unsigned flags, const Rect& clip,

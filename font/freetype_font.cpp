@@ -43,18 +43,28 @@ std::unique_ptr<FontEngine> FontEngine::create(std::string* error) {
 
 namespace {
 
+// What the cache knows of one character. The advance comes from loading the glyph's outline
+// and stays once known; the coverage image costs rendering and memory, so it is made only
+// when the glyph reaches the clip and is evicted, least recently used first, when the images
+// pass the budget.
 struct Glyph {
-  bool loaded = false;
+  bool advanceKnown = false;
+  bool imageKnown = false;
   int advance = 0;  // whole pixels
   int left = 0;     // bitmap offset from the pen, x right
   int top = 0;      // bitmap offset from the baseline, y up
   int width = 0;
   int rows = 0;
+  uint64_t lastUse = 0;           // the cache's use count when the image was last drawn
   std::vector<uint8_t> coverage;  // width x rows, may be empty
 };
 
-constexpr size_t kCacheBudgetBytes = 8u << 20;  // cached coverage before the cache starts over
-constexpr FT_Fixed kItalicShear = 0x0366A;      // about 12 degrees, as a 16.16 fraction
+// Eviction frees images until they take at most this share of the budget, so a text that
+// overflows the cache evicts in batches rather than one glyph per new glyph.
+constexpr size_t kEvictedDownToBytes = kGlyphCacheBytes / 4 * 3;
+// Characters outside Latin-1 kept at most (their advances); past it they are all forgotten.
+constexpr size_t kMaxOtherGlyphs = 1u << 16;
+constexpr FT_Fixed kItalicShear = 0x0366A;  // about 12 degrees, as a 16.16 fraction
 
 int roundDiv(int64_t numerator, int64_t denominator) {
   return int((numerator * 2 + denominator) / (denominator * 2));
@@ -79,40 +89,77 @@ struct Font::Impl {
   int underlineThickness = 1;
   Glyph latin[256];
   std::unordered_map<uint32_t, Glyph> others;
-  size_t cachedBytes = 0;
+  GlyphCacheStats stats;
+  uint64_t useCount = 0;
 
   ~Impl() {
     if (face) FT_Done_Face(face);
   }
 
-  void forgetGlyphs() {
-    for (Glyph& g : latin) g = Glyph();
-    others.clear();
-    cachedBytes = 0;
+  // Loads the glyph's outline into the face's slot; the advance as a side result.
+  bool load(uint32_t c, Glyph& g) {
+    g.advanceKnown = true;
+    const FT_Int32 loadFlags = antialias ? FT_LOAD_DEFAULT : FT_LOAD_TARGET_MONO;
+    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, c), loadFlags) != 0) return false;
+    const FT_GlyphSlot slot = face->glyph;
+    g.advance = int((slot->advance.x + 32) >> 6);
+    // A synthesised bold face is one pixel wider per glyph.
+    if (bold && slot->format == FT_GLYPH_FORMAT_OUTLINE) g.advance += 1;
+    return true;
+  }
+
+  void dropImage(Glyph& g) {
+    stats.imageBytes -= g.coverage.size();
+    std::vector<uint8_t>().swap(g.coverage);
+    g.imageKnown = false;
+  }
+
+  template <typename Visit>
+  void forEachGlyph(Visit visit) {
+    for (Glyph& g : latin) visit(g);
+    for (auto& entry : others) visit(entry.second);
+  }
+
+  // Frees the least recently used images until there is room for bytes more.
+  void makeRoom(size_t bytes) {
+    if (stats.imageBytes + bytes <= kGlyphCacheBytes) return;
+    try {
+      std::vector<Glyph*> cached;
+      forEachGlyph([&](Glyph& g) {
+        if (g.imageKnown) cached.push_back(&g);
+      });
+      std::sort(cached.begin(), cached.end(),
+                [](const Glyph* a, const Glyph* b) { return a->lastUse < b->lastUse; });
+      for (Glyph* g : cached) {
+        if (stats.imageBytes + bytes <= kEvictedDownToBytes) break;
+        dropImage(*g);
+        ++stats.evicted;
+      }
+    } catch (...) {  // no memory to sort by age: every image goes
+      forEachGlyph([&](Glyph& g) {
+        if (g.imageKnown) dropImage(g), ++stats.evicted;
+      });
+    }
   }
 
   void render(uint32_t c, Glyph& g) {
-    g.loaded = true;
-    const FT_UInt index = FT_Get_Char_Index(face, c);
-    const FT_Int32 loadFlags = antialias ? FT_LOAD_DEFAULT : FT_LOAD_TARGET_MONO;
-    if (FT_Load_Glyph(face, index, loadFlags) != 0) return;
+    g.imageKnown = true;
+    if (!load(c, g)) return;
     FT_GlyphSlot slot = face->glyph;
-    g.advance = int((slot->advance.x + 32) >> 6);
-    if (bold && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-      FT_Outline_EmboldenXY(&slot->outline, 64, 0);
-      g.advance += 1;  // a synthesised bold face is one pixel wider per glyph
-    }
+    if (bold && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
     if (FT_Render_Glyph(slot, antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
       return;
+    ++stats.rendered;
     const FT_Bitmap& bitmap = slot->bitmap;
     if (bitmap.width == 0 || bitmap.rows == 0) return;
     const size_t bytes = size_t(bitmap.width) * bitmap.rows;
+    makeRoom(bytes);
     try {
       g.coverage.resize(bytes);
     } catch (...) {
       return;  // no memory: the glyph keeps its advance and draws nothing
     }
-    cachedBytes += bytes;
+    stats.imageBytes += bytes;
     for (unsigned y = 0; y < bitmap.rows; ++y) {
       const unsigned char* src = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
       uint8_t* dst = g.coverage.data() + size_t(y) * bitmap.width;
@@ -131,36 +178,45 @@ struct Font::Impl {
     g.top = slot->bitmap_top;
   }
 
-  // A loaded glyph, or null for control characters and when no memory is left.
-  const Glyph* glyph(uint32_t c) {
+  // The record of a character, or null for control characters and when no memory is left.
+  Glyph* entry(uint32_t c) {
     if (isControl(c)) return nullptr;
-    // Huge sizes or many scripts could grow the cache without end: start over past the budget.
-    if (cachedBytes > kCacheBudgetBytes) forgetGlyphs();
-    Glyph* g = nullptr;
-    if (c < 256) {
-      g = &latin[c];
-    } else {
-      auto found = others.find(c);
-      if (found != others.end()) {
-        g = &found->second;
-      } else {
-        try {
-          g = &others[c];
-        } catch (...) {
-          return nullptr;
-        }
+    if (c < 256) return &latin[c];
+    auto found = others.find(c);
+    if (found != others.end()) return &found->second;
+    try {
+      // A text of endless distinct characters could grow the records without end.
+      if (others.size() >= kMaxOtherGlyphs) {
+        for (auto& e : others)
+          if (e.second.imageKnown) dropImage(e.second);
+        others.clear();
       }
+      return &others[c];
+    } catch (...) {
+      return nullptr;
     }
-    if (!g->loaded) render(c, *g);
+  }
+
+  // The advance of a character, without rendering it.
+  int advance(uint32_t c) {
+    Glyph* g = entry(c);
+    if (!g) return 0;
+    if (!g->advanceKnown) load(c, *g);
+    return g->advance;
+  }
+
+  // A glyph with its image, for drawing; null as for entry.
+  const Glyph* image(uint32_t c) {
+    Glyph* g = entry(c);
+    if (!g) return nullptr;
+    if (!g->imageKnown) render(c, *g);
+    g->lastUse = ++useCount;
     return g;
   }
 
   int width(const char* text, size_t length) {
     int64_t w = 0;
-    for (size_t pos = 0; pos < length;) {
-      const Glyph* g = glyph(decodeUtf8(text, length, &pos));
-      if (g) w += g->advance;
-    }
+    for (size_t pos = 0; pos < length;) w += advance(decodeUtf8(text, length, &pos));
     return clampToInt(w);
   }
 };
@@ -191,6 +247,7 @@ const Metrics& Font::metrics() const { return impl_->metrics; }
 const std::string& Font::resolvedFamily() const { return impl_->family; }
 bool Font::synthesizedBold() const { return impl_->bold; }
 bool Font::synthesizedItalic() const { return impl_->italic; }
+GlyphCacheStats Font::glyphCacheStats() const { return impl_->stats; }
 
 int Font::textWidth(const char* text, size_t length) {
   return text ? impl_->width(text, length) : 0;
@@ -229,9 +286,18 @@ int Font::drawText(const char* text, size_t length, Rect& box, unsigned flags, c
 
   const int64_t baseline = y + impl_->metrics.ascent;
   const int64_t start = x;
-  const int64_t reach = 2 * int64_t(impl_->metrics.emPixels) + 2;  // widest glyph overhang
+  // No glyph reaches further from its pen position and baseline than this, so glyphs
+  // farther from the area need only their advance, and a line that far above or below it
+  // needs nothing at all.
+  const int64_t reach = 2 * int64_t(impl_->metrics.emPixels) + 2;
+  if (baseline + reach <= area.top || baseline - reach >= area.bottom) return result;
   for (size_t pos = 0; pos < length && x - reach < area.right;) {
-    const Glyph* g = impl_->glyph(decodeUtf8(text, length, &pos));
+    const uint32_t c = decodeUtf8(text, length, &pos);
+    if (x + reach <= area.left) {
+      x += impl_->advance(c);
+      continue;
+    }
+    const Glyph* g = impl_->image(c);
     if (!g) continue;
     if (!g->coverage.empty() && x + g->left + g->width > area.left)
       emitClipped(*sink, area, x + g->left, baseline - g->top, g->coverage.data(), g->width,

@@ -14,16 +14,21 @@ namespace {
 constexpr int kWidth = 48, kHeight = 24, kSpan = kWidth + 5;
 constexpr uint32_t kCanary = 0x5A5A5A5A;
 
-font::Font* sharedFont() {
+std::unique_ptr<font::Font> makeFont(int height, bool underline) {
   static std::unique_ptr<font::FontEngine> engine = font::FontEngine::create();
-  static std::unique_ptr<font::Font> f = [] {
-    font::FontSpec spec;
-    spec.face = "Arial";
-    spec.height = -11;
-    spec.underline = true;
-    return engine ? engine->createFont(spec) : nullptr;
-  }();
-  return f.get();
+  font::FontSpec spec;
+  spec.face = "Arial";
+  spec.height = height;
+  spec.underline = underline;
+  return engine ? engine->createFont(spec) : nullptr;
+}
+
+// An interface size, and one so large that a few dozen glyph images fill the cache, so that
+// runs over many characters keep evicting (the fonts live across runs, as in an editor).
+font::Font* sharedFont(bool large) {
+  static std::unique_ptr<font::Font> small = makeFont(-11, true);
+  static std::unique_ptr<font::Font> huge = makeFont(-400, false);
+  return large ? huge.get() : small.get();
 }
 
 int32_t readInt(const uint8_t* p) {
@@ -40,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Small coordinates most of the time, so that text lands on the target.
   if (data[16] & 0x80) box = {box.left % 64, box.top % 40, box.right % 96, box.bottom % 64};
   const unsigned flags = data[16] & jsfx::kTextPlacementMask;
-  font::Font* f = (data[17] & 1) ? sharedFont() : nullptr;
+  font::Font* f = (data[17] & 1) ? sharedFont(data[17] & 0x10) : nullptr;
   const char* text = reinterpret_cast<const char*>(data + 18);
   const size_t length = size - 18;
 

@@ -50,7 +50,7 @@ void EffectInstance::setSlider(int32_t number, double value, bool markPending) {
   double& v = program->sliderVariable(number);
   if (loadShared(v) == value) return;  // NaN on either side compares unequal and is stored
   storeShared(v, value);
-  sliderPending = markPending ? 1 : 0;
+  if (markPending) sliderPending = 1;  // an unmarked change never clears an earlier mark
 }
 
 void EffectInstance::resetSliders() {

@@ -22,7 +22,8 @@ class EffectInstance {
 
   void init(bool force);
   void setRate(double srate, int32_t blockSize);
-  // Stores the value unless the slider already holds exactly it (NaN always differs).
+  // Stores the value unless the slider already holds exactly it (NaN always differs). A stored
+  // change sets sliderPending when markPending is true and leaves it as it was otherwise.
   void setSlider(int32_t number, double value, bool markPending);
   void resetSliders();
   // Runs @slider now when it is pending (after an init or a state load), so that what the

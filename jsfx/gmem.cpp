@@ -2,6 +2,7 @@
 
 #include "jsfx/gmem.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -56,13 +57,7 @@ std::string gmemFileName(const std::string& name) {
   return out;
 }
 
-GMem::~GMem() {
-  {
-    std::lock_guard<std::mutex> lock(gmemMutex());
-    saveToFile();
-  }
-  sys::releaseReserved(block, kBlockBytes);
-}
+GMem::~GMem() { sys::releaseReserved(block, kBlockBytes); }
 
 bool GMem::saveToFile() const {
   if (path.empty() || block == nullptr) return false;
@@ -75,27 +70,52 @@ bool GMem::saveToFile() const {
   });
 }
 
+namespace {
+
+std::atomic<void (*)()> releaseHook{nullptr};
+
+// Drops the program's hold on its block, with the gmem lock held; the last holder saves.
+// Returns the program's reference, to be let go after the lock (freeing 8 MiB takes time).
+std::shared_ptr<GMem> dropHold(Program* program) {
+  std::shared_ptr<GMem> held = std::move(program->gmem);
+  if (held && held->holders > 0 && --held->holders == 0) held->saveToFile();
+  return held;
+}
+
+}  // namespace
+
 void attachGmem(Program* program, const char* name) {
   const std::string key = name ? name : "";
   program->gmemName = key;
-  std::shared_ptr<GMem> previous;  // released after the lock: its destructor takes the lock
-  {
-    std::lock_guard<std::mutex> lock(gmemMutex());
-    std::weak_ptr<GMem>& entry = gmemBlocks()[key];
-    std::shared_ptr<GMem> block = entry.lock();
-    if (!block) {
-      block = std::make_shared<GMem>();
-      block->block = static_cast<double*>(sys::reserveZeroed(kBlockBytes));
-      if (!gmemFolder().empty()) {
-        block->path = gmemFolder() + "/" + gmemFileName(key) + ".gmem";
-        if (block->block) readBlock(*block);
-      }
-      entry = block;
+  std::shared_ptr<GMem> previous;
+  std::lock_guard<std::mutex> lock(gmemMutex());
+  std::weak_ptr<GMem>& entry = gmemBlocks()[key];
+  std::shared_ptr<GMem> block = entry.lock();
+  // A block whose holders are gone has saved its file, even while a stray reference keeps
+  // its memory: the name starts over from that file.
+  if (!block || block->holders == 0) {
+    block = std::make_shared<GMem>();
+    block->block = static_cast<double*>(sys::reserveZeroed(kBlockBytes));
+    if (!gmemFolder().empty()) {
+      block->path = gmemFolder() + "/" + gmemFileName(key) + ".gmem";
+      if (block->block) readBlock(*block);
     }
-    previous = std::move(program->gmem);
-    program->gmem = std::move(block);
+    entry = block;
   }
+  ++block->holders;  // before the earlier hold goes, so re-attaching one name never saves
+  previous = dropHold(program);
+  program->gmem = std::move(block);
+  // previous is let go after the lock: it was declared before the lock guard.
 }
+
+void releaseGmem(Program* program) {
+  if (void (*hook)() = releaseHook.load()) hook();
+  std::shared_ptr<GMem> dropped;
+  std::lock_guard<std::mutex> lock(gmemMutex());
+  dropped = dropHold(program);
+}
+
+void setGmemReleaseHook(void (*hook)()) { releaseHook.store(hook); }
 
 double* gmem(Program* program, double* index) {
   const uint32_t i = toMemoryIndex(*index);

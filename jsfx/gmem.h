@@ -10,6 +10,10 @@ namespace jsfx {
 
 class Program;
 
+// Which programs hold a block is counted under the gmem lock, not by the shared pointer:
+// the release of the last holder saves the file in the same locked step that makes the next
+// attach of the name start a new block, so that attach either shares this block or reads
+// the file the last holder wrote.
 class GMem {
  public:
   static constexpr size_t kSize = 0x100000;
@@ -17,8 +21,7 @@ class GMem {
   GMem() = default;
   GMem(const GMem&) = delete;
   GMem& operator=(const GMem&) = delete;
-  // Writes the block to its file (under the gmem lock), then frees it.
-  ~GMem();
+  ~GMem();  // frees the block; the file was written when the last holder let go
 
   // Writes the block to its file now. Call with the gmem lock held (see Program::flushGmem).
   // The file is replaced only once the whole new content was written and closed.
@@ -26,15 +29,24 @@ class GMem {
 
   std::string path;          // "" when no gmem folder was set at creation: never written
   double* block = nullptr;   // kSize zeroed doubles, or null when allocation failed
+  int holders = 0;           // attached programs, guarded by the gmem lock
 };
 
-// Attaches the program to the process-wide block of that name (null counts as "").
+// Attaches the program to the process-wide block of that name (null counts as ""), releasing
+// its earlier block.
 void attachGmem(Program* program, const char* name);
+// Lets the program's block go (the program's destructor calls it); the last holder writes
+// the file.
+void releaseGmem(Program* program);
 // The gmem element at index, or the program's dummy variable.
 double* gmem(Program* program, double* index);
 // Sets the process-wide gmem folder; blocks made earlier keep their path.
 void setGmemDirectory(const std::string& folder);
 // The file name for a gmem name: unsafe bytes become "_", "" becomes "default".
 std::string gmemFileName(const std::string& name);
+
+// For tests: called at the start of every releaseGmem, before the gmem lock is taken, so a
+// test can run an attach of the same name at exactly that moment. Null: no call.
+void setGmemReleaseHook(void (*hook)());
 
 }  // namespace jsfx

@@ -58,7 +58,10 @@ Program::Program(const StringLiteral* literalTable, int32_t literalCount,
   temporaries.resize(temporaryCount > 0 ? size_t(temporaryCount) : 0);
 }
 
-Program::~Program() { sys::releaseReserved(ram, size_t(ramSize) * sizeof(double)); }
+Program::~Program() {
+  releaseGmem(this);
+  sys::releaseReserved(ram, size_t(ramSize) * sizeof(double));
+}
 
 // Reads a number the way "%d" in a formatted scan does: optional sign, leading zeros,
 // trailing text ignored. False when no digit follows.
@@ -135,6 +138,25 @@ std::string* Program::writableString(double handle) {
     case Table::None: break;
   }
   return nullptr;
+}
+
+std::string* Program::existingWritableString(double handle, bool* emptySlot) {
+  *emptySlot = false;
+  const Resolved r =
+      resolveHandle(handle, temporaries.size(), namedStrings.size(), literals.size(), true);
+  if (r.table == Table::Slot && !slotStrings[r.index]) {
+    *emptySlot = true;
+    return nullptr;
+  }
+  return r.table == Table::None ? nullptr : writableString(handle);
+}
+
+std::string* Program::adoptSlotString(double handle, std::unique_ptr<std::string>& text) {
+  const Resolved r =
+      resolveHandle(handle, temporaries.size(), namedStrings.size(), literals.size(), true);
+  if (r.table != Table::Slot || slotStrings[r.index] || !text) return nullptr;
+  slotStrings[r.index] = std::move(text);
+  return slotStrings[r.index].get();
 }
 
 int32_t Program::sliderNumberOf(const Program* base, const double* address) {

@@ -107,9 +107,16 @@ class Program {
   double& sampleVariable(int index) { return this->*kSampleMembers[index]; }  // 0..63
   double& sliderVariable(int number) { return this->*kSliderMembers[number - 1]; }  // 1..256
 
-  // String handles (call with stringLock held): null is "no string".
+  // String handles (call with stringLock held): null is "no string". writableString makes
+  // a slot's string on its first write; code that must not allocate under the lock uses
+  // jsfx/string_edit.h, which goes through the two below instead.
   const std::string* readString(double handle) const;
   std::string* writableString(double handle);
+  // As writableString, but a slot that holds no string yet gives null and sets *emptySlot.
+  std::string* existingWritableString(double handle, bool* emptySlot);
+  // Puts text into the empty slot that handle names and returns it (null, text kept, when
+  // handle names no empty slot).
+  std::string* adoptSlotString(double handle, std::unique_ptr<std::string>& text);
 
   // The slider number 1..256 whose variable lies at address, 0 if none.
   static int32_t sliderNumberOf(const Program* base, const double* address);

@@ -24,11 +24,16 @@ bool removeFile(const std::string& path) noexcept;
 // Renames from to to, replacing a file of that name; true on success.
 bool renameFile(const std::string& from, const std::string& to) noexcept;
 
-// Replaces the file at path without ever leaving it half written: write fills the temporary
-// file, and only when it reports success and the close succeeds is the temporary renamed over
-// path. On any failure the temporary is removed, path keeps its old contents and the result
-// is false.
-bool replaceFile(const std::string& path, const std::string& temporary,
+// Replaces the file at path without ever leaving it half written: write fills a new
+// temporary file, and only when it reports success and the data is flushed to the disk and
+// closed is the temporary renamed over path (and the folder synced). On any failure the
+// temporary is removed, path keeps its old contents and the result is false.
+//
+// Every call makes its own temporary, temporaryStem + "." + process id + "-" + a serial
+// number, created exclusively: an existing entry of that name (a symbolic link included) is
+// never opened or followed, the next name is tried instead. So writers in several threads or
+// processes never share a temporary. temporaryStem must lie in path's folder.
+bool replaceFile(const std::string& path, const std::string& temporaryStem,
                  const std::function<bool(std::FILE* file)>& write);
 
 }  // namespace sys

@@ -3,9 +3,12 @@
 #include "sys/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -41,13 +44,64 @@ bool renameFile(const std::string& from, const std::string& to) noexcept {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool replaceFile(const std::string& path, const std::string& temporary,
+namespace {
+
+// Names already taken (a stale temporary, or anything planted in a shared folder) are passed
+// over; this many in a row end the attempt.
+constexpr int kTemporaryAttempts = 64;
+
+// Creates the next free temporary of stem for writing. O_EXCL fails on every existing entry,
+// a symbolic link included, so the file opened is always a new one inside stem's folder.
+int createTemporary(const std::string& stem, std::string* name) {
+  static std::atomic<unsigned long> serial{0};
+  const std::string unique = stem + "." + std::to_string(long(getpid())) + "-";
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    *name = unique + std::to_string(serial.fetch_add(1, std::memory_order_relaxed));
+    const int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Makes a rename in the folder of path durable.
+void syncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& path, const std::string& temporaryStem,
                  const std::function<bool(std::FILE* file)>& write) {
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = write(file);
+  std::string temporary;
+  const int fd = createTemporary(temporaryStem, &temporary);
+  if (fd < 0) return false;
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    close(fd);
+    removeFile(temporary);
+    return false;
+  }
+  bool written = false;
+  try {
+    written = write(file);
+  } catch (...) {
+    std::fclose(file);
+    removeFile(temporary);
+    throw;
+  }
+  // The data reaches the disk before the rename, so a power cut leaves the old file or the
+  // whole new one, never an empty one.
+  written = written && std::fflush(file) == 0 && fsync(fd) == 0;
   const bool closed = std::fclose(file) == 0;
-  if (written && closed && renameFile(temporary, path)) return true;
+  if (written && closed && renameFile(temporary, path)) {
+    syncFolderOf(path);  // the file is in place either way; this only makes the rename last
+    return true;
+  }
   removeFile(temporary);
   return false;
 }

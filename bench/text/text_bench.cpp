@@ -89,6 +89,70 @@ void drawLabels8x8(benchmark::State& state) {
 }
 BENCHMARK(drawLabels8x8);
 
+// A long help text: 5,680 bytes in lines of about seventy characters, using 190 distinct
+// characters (printable ASCII, Latin-1 letters and Cyrillic), the kind of text a help page
+// measures and draws at once.
+const std::string& longText() {
+  static const std::string text = [] {
+    std::vector<std::string> characters;
+    for (char c = 33; c < 127; ++c) characters.push_back(std::string(1, c));
+    for (unsigned c = 0xC0; c < 0xE0; ++c)  // Latin-1 letters, two bytes each
+      characters.push_back({char(0xC3), char(0x80 + (c - 0xC0))});
+    for (unsigned c = 0x410; c < 0x450 && characters.size() < 189; ++c)  // Cyrillic
+      characters.push_back({char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))});
+    characters.push_back(" ");
+    std::string out;
+    size_t column = 0;
+    for (size_t i = 0; out.size() < 5680; ++i) {
+      const std::string& c = characters[(i * 7) % characters.size()];
+      if (column >= 70) {
+        out += '\n';
+        column = 0;
+      }
+      out += c;
+      ++column;
+    }
+    out.resize(5680);
+    return out;
+  }();
+  return text;
+}
+
+// One measure and one draw of the long text into a frame of the interface at zoom 2, with a
+// font made just before (its glyph cache empty, as after a zoom change) or one that has drawn
+// the text already.
+void longTextMeasureAndDraw(benchmark::State& state) {
+  auto engine = font::FontEngine::create();
+  const int pixels = int(state.range(0));
+  const bool warm = state.range(1) != 0;
+  const std::string& text = longText();
+  draw::Bitmap frame;
+  frame.resize(992, 760);
+  std::unique_ptr<font::Font> f = makeFont(*engine, pixels);
+  auto measureAndDraw = [&] {
+    double w = 0, h = 0;
+    jsfx::drawTextLines({}, {0, 0, 0, 0}, f.get(), text.data(), text.size(), 0, 0, 0, 0, nullptr,
+                        &w, &h);
+    benchmark::DoNotOptimize(w);
+    jsfx::drawTextLines(frame.view(), {0, 0, 0, 0}, f.get(), text.data(), text.size(),
+                        0xFFE0E0E0, 0, 1.0f, font::kNoClip, nullptr, nullptr, nullptr);
+    benchmark::ClobberMemory();
+  };
+  if (warm) measureAndDraw();
+  for (auto _ : state) {
+    if (!warm) {
+      state.PauseTiming();
+      f = makeFont(*engine, pixels);
+      state.ResumeTiming();
+    }
+    measureAndDraw();
+  }
+}
+BENCHMARK(longTextMeasureAndDraw)
+    ->ArgsProduct({{64, 304, 512}, {0, 1}})
+    ->ArgNames({"px", "warm"})
+    ->Unit(benchmark::kMillisecond);
+
 // Making a slot's font: what a zoom change costs per slot.
 void createFont(benchmark::State& state) {
   auto engine = font::FontEngine::create();

@@ -104,9 +104,11 @@ double pow(double x, double y) { return std::pow(x, y); }
 
 double invsqrt(double x) {
   const float f = static_cast<float>(x);
-  int32_t i;
+  // Unsigned arithmetic: for negative inputs the signed difference would overflow. The shift
+  // keeps the sign bit as an arithmetic shift does, so every result matches the signed form.
+  uint32_t i;
   std::memcpy(&i, &f, 4);
-  i = 0x5f3759df - (i >> 1);
+  i = 0x5f3759dfu - ((i >> 1) | (i & 0x80000000u));
   float yf;
   std::memcpy(&yf, &i, 4);
   const double y = yf;

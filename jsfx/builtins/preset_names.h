@@ -8,6 +8,8 @@
 namespace jsfx {
 
 constexpr char kPresetExtension[] = ".hkpreset";
+// A save's temporary file starts with the slot prefix and this ("01 .writing"); the safe-write
+// helper makes each one unique. It never ends with the extension, so it is never a preset.
 constexpr char kPresetTemporarySuffix[] = ".writing";
 
 // The slot number plus one, at least two digits, and a blank: "01 " for slot 0. Taken in 64

@@ -14,6 +14,7 @@
 #include "jsfx/gmem.h"
 #include "jsfx/numbers.h"
 #include "jsfx/program.h"
+#include "jsfx/string_edit.h"
 #include "sys/environment.h"
 #include "sys/files.h"
 
@@ -50,12 +51,7 @@ bool rangeFitsGmem(uint32_t start, uint32_t length) {
 // The category argument when it names a non-empty string; copied out so that the string lock
 // is never held together with the store's lock.
 bool readCategory(const Program* program, const double* argument, std::string* category) {
-  if (argument == nullptr) return false;
-  StringAccess access(program);
-  const std::string* s = program->readString(*argument);
-  if (s == nullptr || s->empty()) return false;
-  *category = *s;
-  return true;
+  return argument != nullptr && copyString(program, *argument, category) && !category->empty();
 }
 
 std::string categoryFolder(const std::string& root, const Program* program, bool hasCategory,

@@ -1,5 +1,6 @@
 // The string built-ins. Each holds the program's StringAccess while it touches any string,
-// and only for as long as it does (printf writes its output after releasing it).
+// and only for as long as it does (printf writes its output after releasing it). Built-ins
+// that write a string go through editString, so no allocation happens under the lock.
 
 #include "jsfx/builtins/strings.h"
 
@@ -12,6 +13,7 @@
 #include "jsfx/builtins/wildcard.h"
 #include "jsfx/numbers.h"
 #include "jsfx/program.h"
+#include "jsfx/string_edit.h"
 
 namespace jsfx {
 namespace {
@@ -54,13 +56,18 @@ double compare(Program* p, double* a, double* b, bool foldCase) {
 // strcat and strncat: appends src (its first limit bytes when limit > 0 and shorter).
 double append(Program* p, double* dest, double* src, int32_t limit) {
   if (!dest || !src) return valueOf(dest);
-  StringAccess access(p);
-  std::string* d = p->writableString(*dest);
-  const std::string* s = p->readString(*src);
-  if (!d || !s || d->size() > kGrowthLimit) return *dest;
-  size_t n = s->size();
-  if (limit > 0 && size_t(limit) < n) n = size_t(limit);
-  d->append(*s, 0, n);  // std::string::append copes with d == s
+  const double from = *src;
+  // The bytes to append, 0 when nothing is.
+  const auto appended = [p, from, limit](const std::string& d) -> size_t {
+    const std::string* s = p->readString(from);
+    if (!s || d.size() > kGrowthLimit) return 0;
+    return limit > 0 && size_t(limit) < s->size() ? size_t(limit) : s->size();
+  };
+  editString(
+      p, *dest, [&](const std::string& d) { return d.size() + appended(d); },
+      [&](std::string& d) {
+        if (const size_t n = appended(d)) d.append(*p->readString(from), 0, n);  // d may be src
+      });
   return *dest;
 }
 
@@ -87,10 +94,17 @@ double strlen(Program* p, double* str) {
 
 double strcpy(Program* p, double* dest, double* src) {
   if (!dest || !src) return valueOf(dest);
-  StringAccess access(p);
-  std::string* d = p->writableString(*dest);
-  const std::string* s = p->readString(*src);
-  if (d && s && d != s) *d = *s;
+  const double from = *src;
+  editString(
+      p, *dest,
+      [p, from](const std::string& d) {
+        const std::string* s = p->readString(from);
+        return s ? s->size() : d.size();
+      },
+      [p, from](std::string& d) {
+        const std::string* s = p->readString(from);
+        if (s && &d != s) d = *s;
+      });
   return *dest;
 }
 
@@ -106,44 +120,66 @@ double strncpy(Program* p, double* dest, double* src, double* maxlen) {
   // A limit only when maxlen is given and not below 0 (NaN is no limit either).
   const bool limited = maxlen && *maxlen >= 0.0;
   const size_t m = limited ? size_t(toIntSaturated(*maxlen)) : 0;
-  StringAccess access(p);
-  std::string* d = p->writableString(*dest);
-  const std::string* s = p->readString(*src);
-  if (!d || !s) return *dest;
-  if (d == s) {
-    if (limited && m < d->size()) d->resize(m);
-  } else if (limited && m > 0 && m < s->size()) {
-    d->assign(*s, 0, m);
-  } else {
-    *d = *s;
-  }
+  const double from = *src;
+  // The length dest ends with: src cut to m, or dest itself cut to m when they are one.
+  const auto copied = [p, from, limited, m](const std::string& d) {
+    const std::string* s = p->readString(from);
+    if (!s) return d.size();
+    if (&d == s) return limited && m < d.size() ? m : d.size();
+    return limited && m > 0 && m < s->size() ? m : s->size();
+  };
+  editString(p, *dest, copied, [&](std::string& d) {
+    const std::string* s = p->readString(from);
+    if (!s) return;
+    if (&d == s) d.resize(copied(d));
+    else d.assign(*s, 0, copied(d));
+  });
   return *dest;
 }
 
 double strcpy_substr(Program* p, int argc, double** argv) {
   if (argc < 3 || !argv[0]) return 0.0;
   const double dest = *argv[0];
-  StringAccess access(p);
-  std::string* d = p->writableString(dest);
-  const std::string* s = argv[1] ? p->readString(*argv[1]) : nullptr;
-  if (!d || !s) return dest;
-  const int64_t n = int64_t(s->size());
-  int64_t o = toIntSaturated(argument(argc, argv, 2));
-  if (o < 0) o = o + n < 0 ? 0 : o + n;
-  int64_t c = n - o;
-  if (argc >= 4) {
-    const int64_t m = toIntSaturated(argument(argc, argv, 3));
-    if (m < 0) c += m;
-    else if (m < c) c = m;
-  }
-  if (c < 1 || o >= n) {
-    d->clear();
-  } else if (d == s) {
-    d->erase(0, size_t(o));
-    d->resize(size_t(c));
-  } else {
-    d->assign(*s, size_t(o), size_t(c));
-  }
+  if (!argv[1]) return dest;
+  const double from = *argv[1];
+  const int32_t offset = toIntSaturated(argument(argc, argv, 2));
+  const bool hasMaximum = argc >= 4;
+  const int32_t maximum = toIntSaturated(argument(argc, argv, 3));
+  // The part of src taken, as {offset, count}; count 0 when nothing is.
+  struct Part {
+    size_t offset, count;
+  };
+  const auto part = [&](const std::string& s) -> Part {
+    const int64_t n = int64_t(s.size());
+    int64_t o = offset;
+    if (o < 0) o = o + n < 0 ? 0 : o + n;
+    int64_t c = n - o;
+    if (hasMaximum) {
+      if (maximum < 0) c += maximum;
+      else if (maximum < c) c = maximum;
+    }
+    if (c < 1 || o >= n) return {0, 0};
+    return {size_t(o), size_t(c)};
+  };
+  editString(
+      p, dest,
+      [&](const std::string& d) {
+        const std::string* s = p->readString(from);
+        return s ? part(*s).count : d.size();
+      },
+      [&](std::string& d) {
+        const std::string* s = p->readString(from);
+        if (!s) return;
+        const Part taken = part(*s);
+        if (taken.count == 0) {
+          d.clear();
+        } else if (&d == s) {
+          d.erase(0, taken.offset);
+          d.resize(taken.count);
+        } else {
+          d.assign(*s, taken.offset, taken.count);
+        }
+      });
   return dest;
 }
 
@@ -164,12 +200,17 @@ double str_setchar(Program* p, int argc, double** argv) {
   const double dest = *argv[0];
   const double pos = argument(argc, argv, 1);
   const char byte = char(toIntSaturated(argument(argc, argv, 2)) & 0xFF);
-  StringAccess access(p);
-  std::string* s = p->writableString(dest);
-  if (!s) return dest;
-  const int64_t i = position(pos, s->size());
-  if (i >= 0 && i < int64_t(s->size())) (*s)[size_t(i)] = byte;
-  else if (i == int64_t(s->size()) && s->size() <= kGrowthLimit) s->push_back(byte);
+  // Writing just past the end appends the byte.
+  const auto appends = [pos](const std::string& s) {
+    return position(pos, s.size()) == int64_t(s.size()) && s.size() <= kGrowthLimit;
+  };
+  editString(
+      p, dest, [&](const std::string& s) { return s.size() + (appends(s) ? 1 : 0); },
+      [&](std::string& s) {
+        const int64_t i = position(pos, s.size());
+        if (i >= 0 && i < int64_t(s.size())) s[size_t(i)] = byte;
+        else if (appends(s)) s.push_back(byte);
+      });
   return dest;
 }
 
@@ -177,8 +218,9 @@ double str_setlen(Program* p, double* str, double* len) {
   if (!str) return 0.0;
   const int32_t n = len ? toIntSaturated(*len) : 0;
   const size_t target = n < 0 ? 0 : (size_t(n) > kGrowthLimit ? kGrowthLimit : size_t(n));
-  StringAccess access(p);
-  if (std::string* s = p->writableString(*str)) s->resize(target, ' ');
+  editString(
+      p, *str, [target](const std::string&) { return target; },
+      [target](std::string& s) { s.resize(target, ' '); });
   return *str;
 }
 
@@ -188,13 +230,21 @@ double stricmp(Program* p, double* a, double* b) { return compare(p, a, b, true)
 double sprintf(Program* p, int argc, double** argv) {
   if (argc < 2 || !argv[0]) return 0.0;
   const double dest = *argv[0];
-  StringAccess access(p);
-  std::string* d = p->writableString(dest);
-  const std::string* format = d && argv[1] ? p->readString(*argv[1]) : nullptr;
-  // dest is only written once the whole output is in formatString's own buffer, so it may
-  // be the format itself or one of the values without a copy of the format.
-  if (format)
-    formatString(p, format->data(), format->data() + format->size(), d, argc - 2, argv + 2);
+  if (!argv[1]) return dest;
+  // dest is only written once the whole output is in this buffer, so it may be the format
+  // itself or one of the values without a copy of the format.
+  char buffer[kFormatBufferSize];
+  int n = -1;
+  {
+    StringAccess access(p);
+    bool emptySlot = false;
+    const bool writable = p->existingWritableString(dest, &emptySlot) || emptySlot;
+    const std::string* format = writable ? p->readString(*argv[1]) : nullptr;
+    if (format)
+      n = formatToBuffer(p, format->data(), format->data() + format->size(), buffer, argc - 2,
+                         argv + 2);
+  }
+  if (n >= 0) storeString(p, dest, buffer, size_t(n));
   return dest;
 }
 

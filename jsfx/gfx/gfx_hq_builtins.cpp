@@ -7,6 +7,7 @@
 #include "jsfx/gfx/gfx_builtins.h"
 #include "jsfx/gfx/gfx_call.h"
 #include "jsfx/gfx/hq_shapes.h"
+#include "jsfx/shared_value.h"
 
 namespace jsfx {
 
@@ -105,8 +106,9 @@ double gfx_hq_area(Program* p, int argc, double** argv) {
   std::vector<double> points;
   try {
     for (int64_t i = 0; i < count;) {
-      points.push_back(p->memRef(xs + double(i)));
-      points.push_back(p->memRef(ys + double(i)));
+      // The audio sections may be writing these values meanwhile: each moves whole.
+      points.push_back(loadShared(p->memRef(xs + double(i))));
+      points.push_back(loadShared(p->memRef(ys + double(i))));
       i = std::min(nextIndexChange(*p, xs, i, count), nextIndexChange(*p, ys, i, count));
     }
     // A list folded to one point still has two ends.

@@ -4,6 +4,7 @@
 
 #include "jsfx/gfx/gfx_builtins.h"
 #include "jsfx/gfx/gfx_call.h"
+#include "jsfx/string_edit.h"
 
 namespace jsfx {
 
@@ -24,12 +25,10 @@ double gfx_getdropfile(Program* p, int argc, double** argv) {
   }
   if (size_t(i) >= ctx->droppedFiles.size()) return 0;
   if (argc > 1) {
-    StringAccess access(p);
-    if (std::string* out = p->writableString(arg(argc, argv, 1))) {
-      try {
-        *out = ctx->droppedFiles[size_t(i)];
-      } catch (...) {
-      }
+    const std::string& name = ctx->droppedFiles[size_t(i)];
+    try {
+      storeString(p, arg(argc, argv, 1), name.data(), name.size());
+    } catch (...) {  // out of memory: the string stays as it was
     }
   }
   return 1;
@@ -46,10 +45,7 @@ double gfx_showmenu(Program* p, int argc, double** argv) {
   std::string menu;
   try {
     // Copied out so the string lock is not held while the view shows the menu.
-    StringAccess access(p);
-    const std::string* text = p->readString(arg(argc, argv, 0));
-    if (!text) return 0;
-    menu = *text;
+    if (!copyString(p, arg(argc, argv, 0), &menu)) return 0;
   } catch (...) {
     return 0;
   }

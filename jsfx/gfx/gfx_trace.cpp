@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "jsfx/builtins/format_locale.h"
 #include "jsfx/gfx/gfx_context.h"
 #include "jsfx/program.h"
 #include "sys/environment.h"
@@ -14,6 +15,7 @@ bool gfxTraceEnabled() {
 }
 
 std::string gfxTraceLine(const char* name, int argc, double** args, const Program& program) {
+  const CLocaleScope cLocale;  // the same line whatever locale the host set
   std::string line = name ? name : "";
   line += '(';
   char number[64];

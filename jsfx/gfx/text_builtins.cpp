@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <string>
 
+#include "jsfx/builtins/format_locale.h"
 #include "jsfx/gfx/gfx_context.h"
 #include "jsfx/gfx/text_lines.h"
 #include "jsfx/numbers.h"
 #include "jsfx/program.h"
+#include "jsfx/string_edit.h"
 
 namespace jsfx {
 
@@ -37,9 +39,7 @@ int32_t truncToInt(double x) {
 // string lock is held while drawing. false when no memory is left.
 bool copyHandleText(const Program& program, double handle, std::string* out) {
   try {
-    StringAccess access(&program);
-    const std::string* text = program.readString(handle);
-    out->assign(text ? *text : std::string(kBadString));
+    if (!copyString(&program, handle, out)) out->assign(kBadString);
     return true;
   } catch (...) {
     return false;
@@ -91,11 +91,12 @@ double gfx_setfont(Program* p, int argc, double** args) {
 double gfx_drawstr(Program* p, int argc, double** args) {
   if (argc <= 0) return 0;
   if (gfxTraceEnabled()) {
-    {
-      StringAccess access(p);
-      const std::string* text = p->readString(*args[0]);
-      std::fprintf(stderr, "gfx_drawstr '%s' ", text ? text->c_str() : "?");
+    std::string text;
+    try {
+      if (!copyString(p, *args[0], &text)) text = "?";
+    } catch (...) {  // out of memory: the text is left out
     }
+    std::fprintf(stderr, "gfx_drawstr '%s' ", text.c_str());
     traceGfxCall("", argc, args, *p);
   }
   GfxContext* context = p->gfxContext;
@@ -127,7 +128,11 @@ double* gfx_drawnumber(Program* p, double* n, double* ndigits) {
   context->markDrawn(target, *p);
   const int digits = std::min(std::max(toIntSaturated(*ndigits + 0.5), 0), 16);
   char text[512];
-  const int length = std::snprintf(text, sizeof text, "%.*f", digits, *n);
+  int length;
+  {
+    const CLocaleScope cLocale;  // "2.5" whatever locale the host set
+    length = std::snprintf(text, sizeof text, "%.*f", digits, *n);
+  }
   if (length <= 0) return n;
   const font::Rect box{floorToInt(p->gfx_x), floorToInt(p->gfx_y), 0, 0};
   p->gfx_x = drawTextLines(target->view(), box, context->currentFont(), text,

@@ -27,16 +27,9 @@ class GlyphBlender : public font::CoverageSink {
       : target_(target), colour_(colour), weight_(weight), mode_(mode) {}
   void blendCoverage(int x, int y, const uint8_t* coverage, int width, int height,
                      int stride) override {
-    for (int r = 0; r < height; ++r) {
-      const uint8_t* cov = coverage + ptrdiff_t(r) * stride;
-      uint32_t* row = target_.row(y + r) + x;
-      for (int c = 0; c < width; ++c) {
-        if (!cov[c]) continue;
-        // 0..255 coverage to 0..256, so full coverage keeps the whole weight.
-        const int w = (weight_ * (cov[c] + (cov[c] >> 7)) + 128) >> 8;
-        if (w > 0) draw::blendPixel256(row + c, colour_, w, mode_);
-      }
-    }
+    for (int r = 0; r < height; ++r)
+      draw::blendCoverageRow(target_.row(y + r) + x, coverage + ptrdiff_t(r) * stride, width,
+                             colour_, weight_, mode_);
   }
 
  private:

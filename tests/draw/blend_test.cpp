@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -64,6 +66,39 @@ TEST(AlphaWeight, RoundsAndDropsNonPositiveAndNaN) {
   EXPECT_EQ(draw::alphaWeight(-1.0f), 0);
   EXPECT_EQ(draw::alphaWeight(NAN), 0);
   EXPECT_EQ(draw::alphaWeight(INFINITY), 256);
+}
+
+// The row fast path against blending pixel by pixel, the way glyphs were composited one
+// pixel at a time: bit-identical for every mode and weight text is drawn with, for rows of
+// every length around the four-pixel steps and coverage with gaps, partial and full pixels.
+TEST(CoverageRow, MatchesBlendingPixelByPixel) {
+  std::mt19937 random(11);
+  const int modes[] = {draw::kModeCopy, draw::kModeAdd, draw::kModeDodge, draw::kModeMultiply,
+                       draw::kModeOverlay, draw::kModeHsvAdjust, 0x7F,
+                       draw::kModeCopy | draw::kUseSourceAlpha};
+  const int weights[] = {0, 1, 2, 77, 128, 129, 230, 255, 256};
+  for (int mode : modes)
+    for (int weight : weights)
+      for (int length = 0; length <= 37; ++length)
+        for (int round = 0; round < 4; ++round) {
+          std::vector<uint8_t> coverage(static_cast<size_t>(length));
+          for (uint8_t& c : coverage) {
+            const uint32_t r = random();
+            c = r % 4 == 0 ? 0 : r % 4 == 1 ? 255 : uint8_t(r >> 8);  // gaps, solid, edges
+          }
+          std::vector<uint32_t> pixels(static_cast<size_t>(length) + 2);
+          for (uint32_t& p : pixels) p = random();
+          const uint32_t colour = random();
+          std::vector<uint32_t> expected = pixels;
+          for (int i = 0; i < length; ++i) {
+            if (!coverage[size_t(i)]) continue;
+            const int w = (weight * (coverage[size_t(i)] + (coverage[size_t(i)] >> 7)) + 128) >> 8;
+            if (w > 0) draw::blendPixel256(&expected[size_t(i) + 1], colour, w, mode);
+          }
+          draw::blendCoverageRow(pixels.data() + 1, coverage.data(), length, colour, weight, mode);
+          ASSERT_EQ(pixels, expected) << "mode " << mode << " weight " << weight << " length "
+                                      << length;  // the pixels on either side included
+        }
 }
 
 }  // namespace

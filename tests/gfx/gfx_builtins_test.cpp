@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <initializer_list>
 #include <vector>
 
 #include "demo_program.h"
 #include "jsfx/gfx/gfx_context.h"
+#include "jsfx/shared_value.h"
 #include "recording_canvas.h"
 
 namespace {
@@ -270,6 +273,29 @@ TEST_F(BuiltinFixture, HqAreaFillsDownToTheBaseline) {
   EXPECT_EQ(pixel(11, 21), 0xFFFFFFFFu);
   EXPECT_EQ(pixel(29, 39), 0xFFFFFFFFu);
   EXPECT_EQ(pixel(31, 25), 0u);
+}
+
+// The audio thread writes the values an area is drawn from while @gfx draws it: every read
+// is one whole value (ThreadSanitizer checks the accesses), and the shape stays inside the
+// frame.
+TEST_F(BuiltinFixture, HqAreaReadsMemoryThatAudioWritesMeanwhile) {
+  highQuality();
+  std::atomic<bool> stop{false};
+  std::thread audio([&] {
+    for (int round = 0; !stop.load(); ++round)
+      for (int i = 0; i < 8; ++i) {
+        jsfx::storeShared(program.memRef(100 + i), 10.0 * i + round % 7);
+        jsfx::storeShared(program.memRef(200 + i), 5.0 + (round + i) % 30);
+      }
+  });
+  for (int frame = 0; frame < 200; ++frame) {
+    call(jsfx::gfx_hq_area, {100, 200, 8, 50});
+    context.endFrame();
+    context.beginFrame(program, 101, 61, 1.0);
+  }
+  stop = true;
+  audio.join();
+  EXPECT_TRUE(paddingUntouched());
 }
 
 // An unbounded count reads the dummy variable past the end of memory over and over: the

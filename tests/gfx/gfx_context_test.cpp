@@ -10,6 +10,7 @@
 #include "draw/blend.h"
 #include "jsfx/gfx/gfx_builtins.h"
 #include "recording_canvas.h"
+#include "tests/support/comma_locale.h"
 
 namespace {
 
@@ -232,6 +233,20 @@ TEST(ContextTrace, LineHoldsTheArgumentsAndTheGfxState) {
             "gfx_rect(1, 0.10000000000000001) rgba=1,0.5,0,1 mode=0 dest=-1 x=3 y=4\n");
   EXPECT_EQ(jsfx::gfxTraceLine("", 0, nullptr, program),
             "() rgba=1,0.5,0,1 mode=0 dest=-1 x=3 y=4\n");
+}
+
+TEST(ContextTrace, NumbersStayInCFormUnderACommaLocale) {
+  demo::DemoGain_Program program;
+  program.gfx_x = 2.5;
+  double a = 0.25;
+  double* args[] = {&a};
+  std::string line;
+  {
+    const testing_support::CommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale available";
+    line = jsfx::gfxTraceLine("gfx_x", 1, args, program);
+  }
+  EXPECT_EQ(line, "gfx_x(0.25) rgba=0,0,0,0 mode=0 dest=0 x=2.5 y=0\n");
 }
 
 TEST(ContextClearColour, ReadsBlueGreenRedOrder) {

@@ -1,10 +1,12 @@
-// Preset files seen across processes, and a folder the process may not write.
+// Preset files seen across processes, writers in several processes, and folders that others
+// may write or the process may not.
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "preset_fixture.h"
+#include "tests/support/file_traps.h"
 
 namespace preset_test {
 namespace {
@@ -48,6 +50,67 @@ TEST_F(PresetStoreTest, TwoProcessesSeeEachOthersFiles) {
             }),
             0);
   EXPECT_EQ(entries(folder()), std::vector<std::string>{"07 From parent.hkpreset"});
+}
+
+// Two processes save one slot under one name at the same time, again and again, while this
+// one loads it: every load gives one save's values whole, never a mixture or a cut file.
+TEST_F(PresetStoreTest, WritersInTwoProcessesNeverMixAPreset) {
+  constexpr int kValues = 2048, kRounds = 60;
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  pid_t writers[2];
+  for (int w = 0; w < 2; ++w) {
+    fflush(nullptr);
+    writers[w] = fork();
+    if (writers[w] != 0) continue;
+    char go;
+    close(start[1]);
+    if (read(start[0], &go, 1) != 0) _exit(3);  // released together when the pipe closes
+    putName(kValues, "Shared");
+    for (int round = 0; round < kRounds; ++round) {
+      std::fill(g, g + kValues, 1000.0 * (w + 1) + round);
+      if (call(preset_save, program.get(), {5, 0, kValues, kValues, 16}) != 1.0) _exit(1);
+    }
+    _exit(0);
+  }
+  close(start[0]);
+  close(start[1]);
+  ASSERT_GT(writers[0], 0);
+  ASSERT_GT(writers[1], 0);
+
+  int loads = 0, mixed = 0;
+  int status[2] = {0, 0};
+  bool done[2] = {false, false};
+  while (!done[0] || !done[1]) {
+    for (int w = 0; w < 2; ++w)
+      if (!done[w] && waitpid(writers[w], &status[w], WNOHANG) == writers[w]) done[w] = true;
+    std::fill(g, g + kValues, 0.0);
+    if (call(preset_load, program.get(), {5, 0, kValues}) == 0.0) continue;
+    ++loads;
+    if (std::count(g, g + kValues, g[0]) != kValues || g[0] == 0.0) ++mixed;
+  }
+  for (int w = 0; w < 2; ++w) EXPECT_TRUE(WIFEXITED(status[w]) && WEXITSTATUS(status[w]) == 0);
+  EXPECT_GT(loads, 0);
+  EXPECT_EQ(mixed, 0) << "of " << loads << " loads";
+  EXPECT_EQ(entries(folder()), std::vector<std::string>{"06 Shared.hkpreset"});
+  EXPECT_EQ(call(preset_load, program.get(), {5, 0, kValues}), double(kValues));
+  EXPECT_TRUE(g[0] == 1000.0 + kRounds - 1 || g[0] == 2000.0 + kRounds - 1) << g[0];
+}
+
+// Someone who can write the shared presets folder plants links where temporaries go; the
+// save stays inside the folder.
+TEST_F(PresetStoreTest, SaveNeverFollowsLinksAtTemporaryNames) {
+  testing_support::TempFolder outside;
+  fs::create_directories(folder());
+  const testing_support::TemporaryTraps traps((folder() / "01 .writing").string(),
+                                              outside.file("victim"));
+  g[0] = 4.0;
+  putName(100, "Safe");
+  ASSERT_EQ(call(preset_save, program.get(), {0, 0, 1, 100, 8}), 1.0);
+  EXPECT_TRUE(traps.intact());
+  EXPECT_FALSE(fs::is_symlink(folder() / "01 Safe.hkpreset"));
+  EXPECT_EQ(call(preset_load, program.get(), {0, 10, 1}), 1.0);
+  EXPECT_EQ(g[10], 4.0);
 }
 
 TEST_F(PresetStoreTest, ReadOnlyFolderRefusesTheSaveAndLeavesNoTemporaryFile) {

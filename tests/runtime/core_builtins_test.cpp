@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <thread>
@@ -184,6 +186,38 @@ TEST(Numbers, RandFromTwoThreads) {
   std::thread a(draw), b(draw);
   a.join();
   b.join();
+}
+
+// The bit trick written with the wrap-around that a two's-complement machine gives the signed
+// 32-bit form; the built-in must match it bit for bit without overflowing (UBSan checks that).
+double invsqrtReference(double x) {
+  const float f = static_cast<float>(x);
+  int32_t bits;
+  std::memcpy(&bits, &f, 4);
+  const uint32_t i = uint32_t(int64_t(0x5f3759df) - (int64_t(bits) >> 1));
+  float yf;
+  std::memcpy(&yf, &i, 4);
+  const double y = yf;
+  return (1.5 - x * 0.5 * y * y) * y;
+}
+
+uint64_t bitsOf(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, 8);
+  return b;
+}
+
+TEST(Numbers, InvsqrtMatchesTheSignedBitTrickEverywhere) {
+  std::vector<double> inputs = {-0.0, 0.0, -1e-300, -1e-40, -1e-30, -1.0, -4.0, -1e300, 1e-45,
+                                1e-40, 1.0, 4.0, 1e30, 3.4e38, 1e300, kInf, -kInf, kNaN};
+  std::mt19937_64 random(7);
+  for (int k = 0; k < 20000; ++k) {  // every float bit pattern is reachable, signs included
+    const uint32_t b = uint32_t(random());
+    float f;
+    std::memcpy(&f, &b, 4);
+    inputs.push_back(double(f) * (1.0 + double(random() % 1000) * 1e-9));
+  }
+  for (double x : inputs) EXPECT_EQ(bitsOf(jsfx::invsqrt(x)), bitsOf(invsqrtReference(x))) << x;
 }
 
 TEST(Numbers, InvsqrtPowAndTime) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "jsfx/gmem.h"
 #include "temp_folder.h"
+#include "tests/support/file_traps.h"
 #include "test_program.h"
 
 namespace {
@@ -167,16 +169,53 @@ TEST_F(GmemTest, FailedWriteKeepsTheOldFile) {
   writeFile(folder.file("Keep.gmem"), {1.0, 2.0, 3.0});
   auto p = attached("Keep");
   p->gmem->block[5] = 9;
-  // A folder in the way of the temporary file makes the write fail, even for root.
-  std::filesystem::create_directory(folder.file("Keep.gmem.tmp"));
-  p->flushGmem();
-  p.reset();
+  {
+    testing_support::FileSizeLimit limit(16);  // 48 bytes cannot be written, even by root
+    p->flushGmem();
+    p.reset();
+  }
   EXPECT_EQ(readFile(folder.file("Keep.gmem")).size(), 24u);
-  std::filesystem::remove(folder.file("Keep.gmem.tmp"));
-  // Once the way is clear the next write goes through and leaves no temporary behind.
+  // The next write goes through and leaves no temporary behind.
   attached("Keep")->gmem->block[5] = 9;
   EXPECT_EQ(readFile(folder.file("Keep.gmem")).size(), 48u);
-  EXPECT_FALSE(std::filesystem::exists(folder.file("Keep.gmem.tmp")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+// Someone who can write the shared gmem folder plants links where temporaries go; the write
+// stays inside the folder.
+TEST_F(GmemTest, WriteNeverFollowsLinksAtTemporaryNames) {
+  TempFolder outside;
+  const testing_support::TemporaryTraps traps(folder.file("Trap.gmem.tmp"), outside.file("victim"));
+  attached("Trap")->gmem->block[1] = 5.0;  // written on release
+  EXPECT_TRUE(traps.intact());
+  EXPECT_FALSE(std::filesystem::is_symlink(folder.file("Trap.gmem")));
+  EXPECT_EQ(readFile(folder.file("Trap.gmem")).size(), 16u);
+}
+
+// The last holder goes on one thread while another thread attaches the name at the very
+// start of that release: the attach either shares the live block or reads the file the
+// release wrote, and no stale block writes later.
+TEST_F(GmemTest, AttachDuringTheLastReleaseKeepsTheNewestValues) {
+  static std::unique_ptr<TestProgram> late;
+  static std::atomic<bool> armed;
+  armed = true;
+  writeFile(folder.file("Hold.gmem"), {1.0});
+  auto last = attached("Hold");
+  last->gmem->block[0] = 2.0;  // newer than the file
+  jsfx::setGmemReleaseHook([] {
+    if (!armed.exchange(false)) return;
+    std::thread other([] {
+      late = std::make_unique<TestProgram>(16);
+      jsfx::attachGmem(late.get(), "Hold");
+    });
+    other.join();
+  });
+  last.reset();
+  jsfx::setGmemReleaseHook(nullptr);
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(late->gmem->block[0], 2.0);
+  late.reset();
+  EXPECT_EQ(attached("Hold")->gmem->block[0], 2.0);
 }
 
 TEST(Gmem, WithoutAFolderTheBlockLivesInMemoryOnly) {

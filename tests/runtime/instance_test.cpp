@@ -105,9 +105,14 @@ TEST(EffectInstance, SetSliderMarksOnlyChanges) {
   f.instance.setSlider(1, 0.25, true);
   EXPECT_TRUE(f.instance.sliderPending);
   EXPECT_EQ(f.program().slider1, 0.25);
+  // An unmarked change neither sets nor clears the mark.
   f.instance.setSlider(1, std::numeric_limits<double>::quiet_NaN(), false);
-  EXPECT_FALSE(f.instance.sliderPending);
+  EXPECT_TRUE(f.instance.sliderPending);
   EXPECT_TRUE(std::isnan(f.program().slider1));
+  f.instance.sliderPending = 0;
+  f.instance.setSlider(1, 0.75, false);
+  EXPECT_FALSE(f.instance.sliderPending);
+  EXPECT_EQ(f.program().slider1, 0.75);
   f.instance.resetSliders();
   EXPECT_EQ(f.program().slider1, 0.5);
 }

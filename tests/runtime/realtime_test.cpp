@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "allocation_counter.h"
+#include "tests/support/allocation_counter.h"
 #include "jsfx/effect_instance.h"
 #include "test_program.h"
 

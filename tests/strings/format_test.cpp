@@ -14,6 +14,7 @@
 #include "jsfx/builtins/format.h"
 #include "jsfx/builtins/strings.h"
 #include "string_test_program.h"
+#include "tests/support/comma_locale.h"
 
 namespace {
 
@@ -190,16 +191,15 @@ TEST_F(FormatTest, FormatStringLeavesOutputOnFailureAndStopsAtZeroWithoutEnd) {
 // A host may switch the whole process to a comma-decimal locale; numbers stay in C form and
 // the caller's own thread locale is back in place afterwards.
 TEST_F(FormatTest, NumbersUseTheCLocale) {
-  setenv("LOCPATH", STRINGS_TEST_LOCALE_DIR, 1);
-  const bool found = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-  unsetenv("LOCPATH");
-  if (!found) GTEST_SKIP() << "no comma-decimal locale available";
-  const bool comma = cFormat("%.1f", 2.5) == "2,5";
-  const std::string out = format("%.1f %g %e", {2.5, 0.25, 1.5});
-  // The same locale as the calling thread's own locale, set with uselocale.
-  const locale_t german = duplocale(LC_GLOBAL_LOCALE);
-  std::setlocale(LC_ALL, "C");
-  ASSERT_TRUE(comma) << "the locale did not take effect";
+  std::string out;
+  locale_t german = static_cast<locale_t>(0);
+  {
+    const testing_support::CommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no comma-decimal locale available";
+    out = format("%.1f %g %e", {2.5, 0.25, 1.5});
+    // The same locale as the calling thread's own locale, set with uselocale.
+    german = duplocale(LC_GLOBAL_LOCALE);
+  }
   EXPECT_EQ(out, "2.5 0.25 1.500000e+00");
 
   ASSERT_NE(german, static_cast<locale_t>(0));

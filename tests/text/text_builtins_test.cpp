@@ -11,6 +11,7 @@
 #include "font/font.h"
 #include "jsfx/gfx/font_settings.h"
 #include "jsfx/gfx/gfx_context.h"
+#include "tests/support/comma_locale.h"
 
 namespace {
 
@@ -285,6 +286,34 @@ TEST_F(TextFixture, DrawNumberFormatsWithLimitedDigits) {
     EXPECT_EQ(program.gfx_x, 8.0 * std::string(c.text).size()) << c.text;
     EXPECT_EQ(program.gfx_y, 30);
   }
+}
+
+// A host may switch the process to a comma-decimal locale; the drawn number keeps its point.
+TEST_F(TextFixture, DrawNumberIgnoresTheHostsLocale) {
+  const auto frame = [this] {
+    const draw::BitmapView v = context.framebuffer.view();
+    return std::vector<uint32_t>(v.pixels, v.pixels + size_t(v.rowSpan) * size_t(v.height));
+  };
+  const auto drawText = [&](const char* text) {
+    context.beginFrame(program, 320, 120, 1.0);
+    program.gfx_x = 4, program.gfx_y = 4;
+    drawstr({str(text)});
+    return frame();
+  };
+  program.gfx_a = 1;
+  const std::vector<uint32_t> point = drawText("2.5"), comma = drawText("2,5");
+  ASSERT_NE(point, comma);  // the two texts are told apart by their pixels
+  std::vector<uint32_t> number;
+  {
+    const testing_support::CommaLocale locale;
+    if (!locale.active()) GTEST_SKIP() << "no comma-decimal locale available";
+    context.beginFrame(program, 320, 120, 1.0);
+    program.gfx_x = 4, program.gfx_y = 4;
+    double n = 2.5, digits = 1;
+    jsfx::gfx_drawnumber(&program, &n, &digits);
+    number = frame();
+  }
+  EXPECT_EQ(number, point);
 }
 
 TEST_F(TextFixture, RussianTextDrawsRealGlyphs) {
