@@ -64,22 +64,78 @@ const double* LinearVXR_Program::blackmanWindow(double taps) {
                                    : memAt(layout::kScratchWindow);
   double* const ready = memAt(layout::kWindowCacheReady + half);
   if (cacheable && *ready == 1) return window;
-  for (int32_t k = 0; k < count; ++k) {
-    const double u = double(k) / (taps - 1);
-    window[k] = 0.42 - 0.5 * std::cos(2 * kPi * u) + 0.08 * std::cos(4 * kPi * u);
+  // An odd count is symmetric about its centre: the first half and the centre, four cosines
+  // of each kind at a time, then the mirror image.
+  const int32_t computed = count % 2 == 1 ? half + 1 : count;
+  for (int32_t k = 0; k < computed; k += 4) {
+    double once[4], twice[4];
+    for (int32_t j = 0; j < 4; ++j) {
+      const double u = double(k + j) / (taps - 1);
+      once[j] = 2 * kPi * u;
+      twice[j] = 4 * kPi * u;
+    }
+    vectorPath->cos(once, once);
+    vectorPath->cos(twice, twice);
+    for (int32_t j = 0; j < 4 && k + j < computed; ++j)
+      window[k + j] = 0.42 - 0.5 * once[j] + 0.08 * twice[j];
   }
+  for (int32_t k = computed; k < count; ++k) window[k] = window[count - 1 - k];
   if (cacheable) *ready = 1;
   return window;
 }
 
 // Frequency sampling: the magnitude at every bin of an M-point spectrum, inverse FFT to
 // the zero-phase impulse response, Blackman window over 2n + 1 taps, normalised to unit
-// gain at 0 Hz. The spectrum is real and even, so each magnitude is evaluated once for a
-// bin pair and written straight into the transform's scrambled order (what fft_ipermute
-// of the natural order gives).
+// gain at 0 Hz. A Gaussian magnitude whose transform is known in closed form skips the
+// sampling and the transform (designGaussianDirectly).
 void LinearVXR_Program::designLinearPhaseLowpass(double fc, double n, double shape) {
+  if (shape == 0 && designGaussianDirectly(fc, n)) return;
+  designBySampling(fc, n, shape);
+}
+
+namespace {
+
+// The design transform's size for 2n + 1 taps: at least eight times the taps, at most 32768.
+double designSize(double n) {
+  return std::fmin(32768, std::pow(2, std::ceil(std::log(8 * (2 * n + 1)) / kLn2)));
+}
+
+// Windowed taps h(k - n) w(k) into taps, normalised to sum to 1.
+void windowAndNormalise(double* taps, const double* window, int32_t tapCount) {
+  double sum = 0;
+  for (int32_t k = 0; k < tapCount; ++k) {
+    taps[k] = finiteOrZero(window[k] * taps[k]);
+    sum += taps[k];
+  }
+  for (int32_t k = 0; k < tapCount; ++k) taps[k] = finiteOrZero(taps[k] / sum);
+}
+
+}  // namespace
+
+// The Gaussian magnitude exp(-(f / fc)^2 ln 2) sampled on M bins is, by Poisson's summation
+// formula, the spectrum of the Gaussian exp(-beta j^2), beta = (pi fc / srate)^2 / ln 2, laid
+// down every M taps (and scaled by a constant that the normalisation removes). So where the
+// magnitude has died out (below e^-745) by half the rate, which the sampling then folds in
+// as zero, and the neighbouring copies have died out at the kernel's ends, the inverse
+// transform of the sampled magnitude is that Gaussian to the last bit: it is evaluated
+// directly. This is the low split of the "NEW" kind at every rate; false leaves the design to
+// the sampling.
+bool LinearVXR_Program::designGaussianDirectly(double fc, double n) {
+  const double m = designSize(n);
+  const double halfRate = srate / 2 / fc;
+  const double beta = (kPi * fc / srate) * (kPi * fc / srate) / kLn2;
+  if (!(n >= 0 && halfRate * halfRate * kLn2 >= 745 && beta * (m - n) * (m - n) >= 745))
+    return false;
+  vectorPath->gaussianTaps(beta, linear_vxr::loopCount(n), blackmanWindow(2 * n + 1), memAt(kt));
+  return true;
+}
+
+// The spectrum is real and even, so each magnitude is evaluated once for a bin pair and
+// written straight into the transform's scrambled order (what fft_ipermute of the natural
+// order gives).
+void LinearVXR_Program::designBySampling(double fc, double n, double shape) {
   const double taps = 2 * n + 1;
-  double m = std::fmin(32768, std::pow(2, std::ceil(std::log(8 * taps) / kLn2)));
+  double m = designSize(n);
   const int32_t size = linear_vxr::loopCount(m);
   const int32_t* perm = jsfx::fftPermuteTable(size);
   if (perm == nullptr || !(n >= 0)) return;  // only at degenerate sample rates
@@ -105,15 +161,9 @@ void LinearVXR_Program::designLinearPhaseLowpass(double fc, double n, double sha
 
   const int32_t tapCount = linear_vxr::loopCount(taps);
   const int32_t centre = linear_vxr::loopCount(n);
-  const double* window = blackmanWindow(taps);
   double* t = memAt(kt);
-  double sum = 0;
-  for (int32_t k = 0; k < tapCount; ++k) {
-    const int32_t index = (k - centre + size) % size;
-    t[k] = finiteOrZero(window[k] * d[2 * index]);
-    sum += t[k];
-  }
-  for (int32_t k = 0; k < tapCount; ++k) t[k] = finiteOrZero(t[k] / sum);
+  for (int32_t k = 0; k < tapCount; ++k) t[k] = d[2 * ((k - centre + size) % size)];
+  windowAndNormalise(t, blackmanWindow(taps), tapCount);
 }
 
 void LinearVXR_Program::kernelToSpectrum(double dest, double n) {
@@ -131,47 +181,65 @@ void LinearVXR_Program::kernelToSpectrum(double dest, double n) {
 
 // ---- biquad sections ----
 
-void LinearVXR_Program::designDetectorSplit() {
-  designLowpass(lpa_l, f_low, q1);
-  designLowpass(lpb_l, f_low, q2);
-  designLowpass(lpa_r, f_low, q1);
-  designLowpass(lpb_r, f_low, q2);
-  designHighpass(hpa_l, f_low, q1);
-  designHighpass(hpb_l, f_low, q2);
-  designHighpass(hpa_r, f_low, q1);
-  designHighpass(hpb_r, f_low, q2);
-  designLowpass(mla_l, f_high, q1);
-  designLowpass(mlb_l, f_high, q2);
-  designLowpass(mla_r, f_high, q1);
-  designLowpass(mlb_r, f_high, q2);
-  designHighpass(tha_l, f_high, q1);
-  designHighpass(thb_l, f_high, q2);
-  designHighpass(tha_r, f_high, q1);
-  designHighpass(thb_r, f_high, q2);
+namespace {
+
+// The cookbook's terms that the low-pass and the high-pass of one frequency and Q share.
+struct SectionTerms {
+  double c, alpha, a0;
+};
+
+SectionTerms sectionTerms(double f, double q, double srate) {
+  const double w0 = 2 * kPi * belowNyquist(f, srate) / srate;
+  const double alpha = std::sin(w0) / (2 * q);
+  return {std::cos(w0), alpha, 1 + alpha};
+}
+
+void setLowpass(linear_vxr::Biquad& o, const SectionTerms& t) {
+  o.b0 = finiteOrZero((1 - t.c) / 2 / t.a0);
+  o.b1 = finiteOrZero((1 - t.c) / t.a0);
+  o.b2 = o.b0;
+  o.a1 = finiteOrZero(-2 * t.c / t.a0);
+  o.a2 = finiteOrZero((1 - t.alpha) / t.a0);
+}
+
+void setHighpass(linear_vxr::Biquad& o, const SectionTerms& t) {
+  o.b0 = finiteOrZero((1 + t.c) / 2 / t.a0);
+  o.b1 = finiteOrZero(-(1 + t.c) / t.a0);
+  o.b2 = o.b0;
+  o.a1 = finiteOrZero(-2 * t.c / t.a0);
+  o.a2 = finiteOrZero((1 - t.alpha) / t.a0);
+}
+
+}  // namespace
+
+void LinearVXR_Program::designDetectorSplit() { designDetectorSplit(true, true); }
+
+// The sections at f_low (low-pass and high-pass, both channels) and those at f_high (mid
+// low-pass and top high-pass); the first of each pair with Q q1, the second with q2. A
+// redesign that moved only one split frequency sets only that frequency's sections.
+void LinearVXR_Program::designDetectorSplit(bool low, bool high) {
+  if (low) {
+    const SectionTerms a = sectionTerms(f_low, q1, srate), b = sectionTerms(f_low, q2, srate);
+    for (Biquad* o : {&lpa_l, &lpa_r}) setLowpass(*o, a);
+    for (Biquad* o : {&lpb_l, &lpb_r}) setLowpass(*o, b);
+    for (Biquad* o : {&hpa_l, &hpa_r}) setHighpass(*o, a);
+    for (Biquad* o : {&hpb_l, &hpb_r}) setHighpass(*o, b);
+  }
+  if (high) {
+    const SectionTerms a = sectionTerms(f_high, q1, srate), b = sectionTerms(f_high, q2, srate);
+    for (Biquad* o : {&mla_l, &mla_r}) setLowpass(*o, a);
+    for (Biquad* o : {&mlb_l, &mlb_r}) setLowpass(*o, b);
+    for (Biquad* o : {&tha_l, &tha_r}) setHighpass(*o, a);
+    for (Biquad* o : {&thb_l, &thb_r}) setHighpass(*o, b);
+  }
 }
 
 void LinearVXR_Program::designLowpass(Biquad& o, double f, double q) {
-  const double w0 = 2 * kPi * belowNyquist(f, srate) / srate;
-  const double c = std::cos(w0);
-  const double alpha = std::sin(w0) / (2 * q);
-  const double a0 = 1 + alpha;
-  o.b0 = finiteOrZero((1 - c) / 2 / a0);
-  o.b1 = finiteOrZero((1 - c) / a0);
-  o.b2 = o.b0;
-  o.a1 = finiteOrZero(-2 * c / a0);
-  o.a2 = finiteOrZero((1 - alpha) / a0);
+  setLowpass(o, sectionTerms(f, q, srate));
 }
 
 void LinearVXR_Program::designHighpass(Biquad& o, double f, double q) {
-  const double w0 = 2 * kPi * belowNyquist(f, srate) / srate;
-  const double c = std::cos(w0);
-  const double alpha = std::sin(w0) / (2 * q);
-  const double a0 = 1 + alpha;
-  o.b0 = finiteOrZero((1 + c) / 2 / a0);
-  o.b1 = finiteOrZero(-(1 + c) / a0);
-  o.b2 = o.b0;
-  o.a1 = finiteOrZero(-2 * c / a0);
-  o.a2 = finiteOrZero((1 - alpha) / a0);
+  setHighpass(o, sectionTerms(f, q, srate));
 }
 
 void LinearVXR_Program::designHighShelf(Biquad& o, double f, double gainDb, double q) {
@@ -244,8 +312,8 @@ void LinearVXR_Program::updateGainDelays() {
   }
 }
 
-// The kernels follow slider 5, 22 and 23. Only a kernel whose inputs changed is designed
-// again; the result is the same as designing both.
+// The kernels and the detector sections follow slider 5, 22 and 23. Only a kernel or a set of
+// sections whose inputs changed is designed again; the result is the same as designing all.
 void LinearVXR_Program::redesignSplitIfChanged() {
   const double wantLow = clampTo(jsfx::loadShared(slider22), 60, 130);
   const double wantHigh = clampTo(jsfx::loadShared(slider23), 1600, 4000);
@@ -253,13 +321,12 @@ void LinearVXR_Program::redesignSplitIfChanged() {
   if (!kindChanged && linear_vxr::nearlyEqual(f_low, wantLow) &&
       linear_vxr::nearlyEqual(f_high, wantHigh))
     return;
-  const bool low = kindChanged || f_low != wantLow;
-  const bool high = kindChanged || f_high != wantHigh;
+  const bool lowMoved = f_low != wantLow, highMoved = f_high != wantHigh;
   f_low = wantLow;
   f_high = wantHigh;
-  designDetectorSplit();
+  designDetectorSplit(lowMoved, highMoved);
   packFilterBank();
   updateGainDelays();
-  designKernels(want_split, low, high);
+  designKernels(want_split, kindChanged || lowMoved, kindChanged || highMoved);
   split_mode = want_split;
 }

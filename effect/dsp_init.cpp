@@ -36,6 +36,8 @@ constexpr int kHelpIndices[26] = {0,  1,  2,  3,  4,  5,   6,   9,   12,  15,  1
 }  // namespace
 
 void LinearVXR_Program::sectionInit() {
+  // The next @block starts from what this one sets.
+  lastBlockInputsValid = lastAppliedSlidersValid = false;
   // 1. Regions and conversion constants.
   zb = layout::kWork;
   y1 = layout::kLowResult;

@@ -7,7 +7,7 @@
 //   stage 4  mlb_l mlb_r thb_l thb_r   ->  mi_l mi_r to_l to_r
 //   weight 1 kis_l kis_r kos_l kos_r   on  dry_l dry_r o_l o_r
 //   weight 2 kih_l kih_r koh_l koh_r   ->  the K-weighted input and output
-// The arithmetic and the store guard are those of biquadProcess, lane by lane.
+// The arithmetic is that of biquadProcess, lane by lane (signal_frames.h runs them).
 //
 // The bank lives in the memory array (layout::kFilterBank) and carries the running states;
 // the filter objects of the program hold the designs and, once per block, a copy of the
@@ -22,21 +22,5 @@ struct BiquadGroup {
 };
 
 enum BiquadGroupIndex : int { kStage1, kStage2, kStage3, kStage4, kWeight1, kWeight2, kGroups };
-
-// The band powers of one frame before smoothing: (l^2 + r^2) for low, mid and top.
-struct DetectorSums {
-  double low, mid, top;
-};
-
-// Runs the four detector stages on one stereo frame.
-DetectorSums runDetectors(BiquadGroup* bank, double xl, double xr);
-
-// Runs both weighting stages: in = {dry_l, dry_r}, out = {o_l, o_r}; returns the weighted
-// values in the same order in weighted[4].
-void runWeighting(BiquadGroup* bank, double dryL, double dryR, double outL, double outR,
-                  double weighted[4]);
-
-// Chooses the 256-bit path when the processor has AVX (tests may force either path).
-extern bool filterBankUsesAvx;
 
 }  // namespace linear_vxr

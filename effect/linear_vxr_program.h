@@ -14,6 +14,7 @@
 #include "effect/arithmetic.h"
 #include "effect/filter_bank.h"
 #include "effect/memory_layout.h"
+#include "effect/signal_run.h"
 #include "effect/variables.h"
 #include "jsfx/program.h"
 #include "jsfx/shared_value.h"
@@ -48,6 +49,8 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void onSlider() override { sectionSlider(); }
   void onBlock() override { sectionBlock(); }
   void onSample() override { sectionSample(); }
+  // Stereo runs go through the frame loop in one pass; others frame by frame.
+  void runSamples(const SampleRun& run) override;
   void onGfx() override { sectionGfx(); }
   void onSerialize() override { sectionSerialize(); }
   void resetVariables() override;
@@ -72,9 +75,12 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void designCrossover(double kind);
   void designKernels(double kind, bool low, bool high);
   void designLinearPhaseLowpass(double fc, double n, double shape);
+  bool designGaussianDirectly(double fc, double n);
+  void designBySampling(double fc, double n, double shape);
   const double* blackmanWindow(double taps);
   void kernelToSpectrum(double dest, double n);
   void designDetectorSplit();
+  void designDetectorSplit(bool low, bool high);
   void designLowpass(Biquad& o, double f, double q);
   void designHighpass(Biquad& o, double f, double q);
   void designHighShelf(Biquad& o, double f, double gainDb, double q);
@@ -93,11 +99,25 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void redesignSplitIfChanged();
 
   // ---- signal path and gain computer ----
+  // The frame loop in use (signal_run.h); tests may choose either.
+  const linear_vxr::VectorPath* vectorPath = &linear_vxr::chosenVectorPath();
+  // Runs s.frames frames through the frame loop, from the variables and back into them.
+  void runSignal(linear_vxr::SignalRun& s);
   double bandGain(double b, double level) { return bandGainFromTable(mk_now, b, level); }
   double bandGainFromTable(double table, double b, double level);
   void updateBandCurves();
   void updateSoloMute();
   void fftConvolveBlock();
+  // The values that decide what @block computes: sliders 1 to 31, ag_hash, oldc_ok, f_low,
+  // f_high and split_mode, as the last @block that did its work left them (sectionBlock).
+  static constexpr int kBlockInputCount = linear_vxr::kSliderCount + 5;
+  void readBlockInputs(double* to);
+  void readBlockState(double* to);  // the five values after the sliders
+  double lastBlockInputs[kBlockInputCount] = {};
+  bool lastBlockInputsValid = false;
+  // The sliders that the last applySliders since @init derived its values from.
+  double lastAppliedSliders[linear_vxr::kSliderCount] = {};
+  bool lastAppliedSlidersValid = false;
   // The partitioned form of the block step, for blocks of a power of two (see
   // dsp_partitioned.cpp); chosen by @init from the sizes.
   void choosePartitionedSplit();
@@ -106,6 +126,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
 
   // ---- slider mapping and parameter table ----
   void applySliders();
+  void readSliders(double* to);  // sliders 1 to 31
   void defineParam(double n, double minimum, double maximum, double def, double logFlag,
                    double step);
   double quantiseParam(double n, double v);
@@ -118,10 +139,15 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void initLoudness();
   void keepOrResetLoudness();
   void checkLoudnessSettings();
-  // The per-frame part: measures the K-weighted input and output, counts finished frames
-  // and scales the band sum by the applied gain. ringDb: the three gains (dB) read from the
-  // gain rings this frame.
-  void loudnessSample(double dryL, double dryR, double* outL, double* outR, const double* ringDb);
+  void reestimateOutputPower();
+  void dropLoudnessEstimate();
+  // A finished frame of the estimate (ag_cnt reached ag_frame): counts it when it passes the
+  // gates and starts the next. The SignalRun form stores a run's loudness values first and
+  // takes the changed ones back.
+  void completeLoudnessFrame();
+  void completeLoudnessFrame(linear_vxr::SignalRun& s);
+  void loadLoudness(linear_vxr::SignalRun& s);
+  void storeLoudness(const linear_vxr::SignalRun& s);
 
   // ---- factory presets, A/B and snapshot records (presets.cpp) ----
   // User functions of the interface (user-interface thread, inside @gfx) and of @serialize;

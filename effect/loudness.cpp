@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effect/filter_bank.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
 #include "jsfx/builtins/core.h"
@@ -75,45 +74,10 @@ void LinearVXR_Program::checkLoudnessSettings() {
   const double fingerprint = settingsFingerprint();
   if (std::fabs(fingerprint - ag_hash) > 0.01) {
     ag_hash = fingerprint;
-    if (truth(oldc_ok) && ag_n > 0) {
-      // Predict the output power under the new settings from the history rows.
-      const double inputRatio = ing / ag_ing;
-      const double d = 20 * std::log10(inputRatio);
-      ag_num = ag_den = 0;
-      const int32_t rows = std::min(linear_vxr::loopCount(ag_hc), 100);
-      for (int32_t k = 0; k < rows; ++k) {
-        for (int b = 0; b < 3; ++b) {
-          const double rowStart = ag_hist + kHistoryRowLength * k;
-          const double level = cell(rowStart + b);
-          const double power = cell(rowStart + 3 + b);
-          const double oldGainDb = bandGainFromTable(ag_oldc, b, level);
-          const double oldOut = cell(ag_oldc + 3 + b);
-          const double weight = b == 2 ? 2.5 : 1;
-          const double share = weight * power * jsfx::pow(10, oldGainDb / 10) * oldOut * oldOut;
-          const double newGainDb = bandGainFromTable(mk_now, b, level + d);
-          const double scale = (cell(glin + b) / oldOut) * inputRatio;
-          ag_num = finiteOrZero(ag_num + jsfx::pow(10, (newGainDb - oldGainDb) / 10) * share *
-                                             scale * scale);
-          ag_den = finiteOrZero(ag_den + share);
-        }
-      }
-      if (ag_den > 0) {
-        const double change = std::fabs(db10 * std::log(ag_num / ag_den));
-        ag_np = std::fmax(10, std::fmin(std::floor(2 / std::fmax(0.01, change) * ag_np), ag_np));
-        ag_pout = finiteOrZero(ag_pout * ag_num / ag_den);
-        ag_t = targetGain(ag_pin, ag_pout, ag_min, ag_max);
-      }
-      ag_n = std::fmin(ag_np, ag_n);
-      ag_lim = 2 * ag_np;
-    } else {
-      // No estimate to correct: drop it, with every frame accumulator, and let the new
-      // one glide in.
-      ag_n = ag_pin = ag_pout = ag_miss = 0;
-      ag_cnt = ag_fi = ag_fo = 0;
-      ag_s0 = ag_s1 = ag_s2 = 0;
-      ag_e0 = ag_e1 = ag_e2 = 0;
-      ag_glide = 1;
-    }
+    if (truth(oldc_ok) && ag_n > 0)
+      reestimateOutputPower();
+    else
+      dropLoudnessEstimate();
     oldc_ok = 0;
   }
   if (!truth(oldc_ok)) {
@@ -124,72 +88,104 @@ void LinearVXR_Program::checkLoudnessSettings() {
   }
 }
 
-void LinearVXR_Program::loudnessSample(double dryL, double dryR, double* outL, double* outR,
-                                       const double* ringDb) {
-  const double gainIn = ing;
-  double weighted[4];
-  linear_vxr::runWeighting(filterBank(), dryL / gainIn, dryR / gainIn, *outL, *outR, weighted);
-  ag_fi = finiteOrZero(ag_fi + weighted[0] * weighted[0] + weighted[1] * weighted[1]);
-  ag_fo = finiteOrZero(ag_fo + weighted[2] * weighted[2] + weighted[3] * weighted[3]);
-  ag_cnt = ag_cnt + 1;
-  ag_s0 = finiteOrZero(ag_s0 + s0);
-  ag_s1 = finiteOrZero(ag_s1 + s1);
-  ag_s2 = finiteOrZero(ag_s2 + s2);
-  ag_e0 = finiteOrZero(ag_e0 + s0 * e0);
-  ag_e1 = finiteOrZero(ag_e1 + s1 * e1);
-  ag_e2 = finiteOrZero(ag_e2 + s2 * e2);
+// No estimate to correct: drop it, with every frame accumulator, and let the new one glide in.
+void LinearVXR_Program::dropLoudnessEstimate() {
+  ag_n = ag_pin = ag_pout = ag_miss = 0;
+  ag_cnt = ag_fi = ag_fo = 0;
+  ag_s0 = ag_s1 = ag_s2 = 0;
+  ag_e0 = ag_e1 = ag_e2 = 0;
+  ag_glide = 1;
+}
 
-  if (ag_cnt >= ag_frame) {
-    ag_fi = finiteOrZero(ag_fi / ag_frame);
-    ag_fo = finiteOrZero(ag_fo / ag_frame);
-    const bool heard = !truth(ag_hold) && ag_fi > ag_abs;
-    if (heard && truth(ag_n) && !(ag_fi > 0.01 * ag_pin)) {
-      // Frames far below the estimate are left out as pauses are; a whole averaging length
-      // of them means a click or a burst lifted the estimate above the programme, so it
-      // starts again from this frame, gliding there.
-      ag_miss = ag_miss + 1;
-      if (ag_miss >= ag_frames) {
-        ag_n = 0;
-        ag_glide = 1;
-      }
-    }
-    if (heard && (!truth(ag_n) || ag_fi > 0.01 * ag_pin)) {
-      ag_miss = 0;
-      double n = ag_n + 1;
-      if (ag_lim > 0) {
-        ag_lim = ag_lim - 1;
-        n = std::fmin(ag_np, n);
-      }
-      ag_n = n;
-      ag_a = std::fmax(1 / n, 1 / ag_frames);
-      ag_pin = finiteOrZero(ag_pin + (ag_fi - ag_pin) * ag_a);
-      ag_pout = finiteOrZero(ag_pout + (ag_fo - ag_pout) * ag_a);
-      ag_t = targetGain(ag_pin, ag_pout, ag_min, ag_max);
-      if (linear_vxr::nearlyEqual(n, 1) && !truth(ag_glide)) ag_c = ag_t;
-
-      int32_t row = jsfx::toIntSaturated(ag_hp);
-      if (row < 0 || row >= 100) row = 0;
-      double* const history = memAt(ag_hist + kHistoryRowLength * row);
-      history[0] = finiteOrZero(ag_e0 / (ag_s0 + 1e-30));
-      history[1] = finiteOrZero(ag_e1 / (ag_s1 + 1e-30));
-      history[2] = finiteOrZero(ag_e2 / (ag_s2 + 1e-30));
-      history[3] = ag_s0;
-      history[4] = ag_s1;
-      history[5] = ag_s2;
-      ag_hp = row + 1 >= ag_hn ? 0 : row + 1;
-      ag_hc = std::fmin(ag_hc + 1, ag_hn);
-    }
-    ag_cnt = ag_fi = ag_fo = 0;
-    ag_e0 = ag_e1 = ag_e2 = 0;
-    ag_s0 = ag_s1 = ag_s2 = 0;
+// Predicts the output power under the new settings from the history rows: each row's band
+// power scaled by the change of its band's gain from the old curves to the new ones (the sums
+// on the vector path, LoudnessPrediction).
+void LinearVXR_Program::reestimateOutputPower() {
+  const double inputRatio = ing / ag_ing;
+  const double d = 20 * std::log10(inputRatio);
+  // Each read goes through mem[]'s bounds rule: the tables may lie anywhere.
+  double oldTable[layout::kCurveTableLength], newTable[layout::kCurveTableLength];
+  for (int i = 0; i < layout::kCurveTableLength; ++i) {
+    oldTable[i] = *memAt(ag_oldc + i);
+    newTable[i] = *memAt(mk_now + i);
   }
+  const double bandGains[3] = {cell(glin), cell(glin + 1), cell(glin + 2)};
+  const int32_t rows = std::min(linear_vxr::loopCount(ag_hc), 100);
+  // The history through one pointer where it lies whole inside the array at a whole index,
+  // as @init places it; anywhere else, value by value under mem[]'s bounds rule.
+  const bool whole = ag_hist >= 0 && ag_hist == std::floor(ag_hist) &&
+                     ag_hist + kHistoryRowLength * 100 <= double(ramSize);
+  double copied[kHistoryRowLength * 100];
+  if (!whole)
+    for (int32_t i = 0; i < kHistoryRowLength * rows; ++i) copied[i] = cell(ag_hist + i);
+  const double* const history = whole ? ram + int32_t(ag_hist) : copied;
 
-  if (truth(ag_n)) {
-    ag_c = finiteOrZero(ag_c + (ag_t - ag_c) * ag_smooth);
-  } else if (!truth(ag_hold)) {
-    const double guess = std::exp(-(ringDb[0] + ringDb[1] + ringDb[2]) / 3 * ln10_20);
-    ag_c = finiteOrZero(truth(ag_glide) ? ag_c + (guess - ag_c) * ag_glide : guess);
+  linear_vxr::LoudnessPrediction job;
+  job.history = history;
+  job.rows = rows;
+  linear_vxr::readBandCurves(oldTable, &job.before);
+  linear_vxr::readBandCurves(newTable, &job.after);
+  job.levelShift = d;
+  job.maxBoost = max_boost;
+  for (int b = 0; b < 3; ++b) {
+    job.weight[b] = b == 2 ? 2.5 : 1;
+    job.oldGain[b] = oldTable[3 + b];
+    job.scale[b] = (bandGains[b] / job.oldGain[b]) * inputRatio;
   }
-  *outL = ag_c * *outL;
-  *outR = ag_c * *outR;
+  vectorPath->predictLoudness(job);
+  ag_num = job.num;
+  ag_den = job.den;
+  if (ag_den > 0) {
+    const double predicted = std::fabs(db10 * std::log(ag_num / ag_den));
+    ag_np = std::fmax(10, std::fmin(std::floor(2 / std::fmax(0.01, predicted) * ag_np), ag_np));
+    ag_pout = finiteOrZero(ag_pout * ag_num / ag_den);
+    ag_t = targetGain(ag_pin, ag_pout, ag_min, ag_max);
+  }
+  ag_n = std::fmin(ag_np, ag_n);
+  ag_lim = 2 * ag_np;
+}
+
+void LinearVXR_Program::completeLoudnessFrame() {
+  ag_fi = finiteOrZero(ag_fi / ag_frame);
+  ag_fo = finiteOrZero(ag_fo / ag_frame);
+  const bool heard = !truth(ag_hold) && ag_fi > ag_abs;
+  if (heard && truth(ag_n) && !(ag_fi > 0.01 * ag_pin)) {
+    // Frames far below the estimate are left out as pauses are; a whole averaging length
+    // of them means a click or a burst lifted the estimate above the programme, so it
+    // starts again from this frame, gliding there.
+    ag_miss = ag_miss + 1;
+    if (ag_miss >= ag_frames) {
+      ag_n = 0;
+      ag_glide = 1;
+    }
+  }
+  if (heard && (!truth(ag_n) || ag_fi > 0.01 * ag_pin)) {
+    ag_miss = 0;
+    double n = ag_n + 1;
+    if (ag_lim > 0) {
+      ag_lim = ag_lim - 1;
+      n = std::fmin(ag_np, n);
+    }
+    ag_n = n;
+    ag_a = std::fmax(1 / n, 1 / ag_frames);
+    ag_pin = finiteOrZero(ag_pin + (ag_fi - ag_pin) * ag_a);
+    ag_pout = finiteOrZero(ag_pout + (ag_fo - ag_pout) * ag_a);
+    ag_t = targetGain(ag_pin, ag_pout, ag_min, ag_max);
+    if (linear_vxr::nearlyEqual(n, 1) && !truth(ag_glide)) ag_c = ag_t;
+
+    int32_t row = jsfx::toIntSaturated(ag_hp);
+    if (row < 0 || row >= 100) row = 0;
+    double* const history = memAt(ag_hist + kHistoryRowLength * row);
+    history[0] = finiteOrZero(ag_e0 / (ag_s0 + 1e-30));
+    history[1] = finiteOrZero(ag_e1 / (ag_s1 + 1e-30));
+    history[2] = finiteOrZero(ag_e2 / (ag_s2 + 1e-30));
+    history[3] = ag_s0;
+    history[4] = ag_s1;
+    history[5] = ag_s2;
+    ag_hp = row + 1 >= ag_hn ? 0 : row + 1;
+    ag_hc = std::fmin(ag_hc + 1, ag_hn);
+  }
+  ag_cnt = ag_fi = ag_fo = 0;
+  ag_e0 = ag_e1 = ag_e2 = 0;
+  ag_s0 = ag_s1 = ag_s2 = 0;
 }

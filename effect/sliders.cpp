@@ -11,8 +11,11 @@ using linear_vxr::clampTo;
 using linear_vxr::finiteOrZero;
 namespace layout = linear_vxr::layout;
 
-// Every slider is read whole: the interface and the shell may write it meanwhile.
+// Every slider is read whole: the interface and the shell may write it meanwhile. The values
+// are noted first, so that a slider written while they are derived counts as not yet seen.
 void LinearVXR_Program::applySliders() {
+  readSliders(lastAppliedSliders);
+  lastAppliedSlidersValid = true;
   depth = finiteOrZero(jsfx::loadShared(slider1) / 100);
   // Limits: a NaN slider takes the lower bound.
   const double time = clampTo(jsfx::loadShared(slider2) / 100, 0, 1);
@@ -47,6 +50,10 @@ void LinearVXR_Program::applySliders() {
   want_split = jsfx::loadShared(slider5) >= 0.5 ? 1 : 0;
   updateSoloMute();
   updateBandCurves();
+}
+
+void LinearVXR_Program::readSliders(double* to) {
+  for (int n = 1; n <= linear_vxr::kSliderCount; ++n) to[n - 1] = jsfx::loadShared(sliderVariable(n));
 }
 
 void LinearVXR_Program::defineParam(double n, double minimum, double maximum, double def,

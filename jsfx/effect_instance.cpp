@@ -122,14 +122,7 @@ void EffectInstance::runBlock(const double* const* in, int32_t numIn, double* co
     p.setMidiInput(nullptr, 0, numSamples);
   p.onBlock();
 
-  double* spl[Program::kSampleCount];
-  for (int j = 0; j < Program::kSampleCount; ++j) spl[j] = &p.sampleVariable(j);
-  for (int32_t i = 0; i < numSamples; ++i) {
-    for (int32_t j = 0; j < inUsed; ++j) *spl[j] = in[j][i] + d;
-    for (int32_t j = inUsed; j < numInputs; ++j) *spl[j] = d;
-    p.onSample();
-    for (int32_t j = 0; j < outUsed; ++j) out[j][i] = *spl[j];
-  }
+  p.runSamples(Program::SampleRun{in, inUsed, numInputs, out, outUsed, numSamples, d});
 
   const int32_t passEnd = std::min(numOut, numIn);
   for (int32_t j = outUsed; j < passEnd; ++j)

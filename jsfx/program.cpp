@@ -140,6 +140,17 @@ std::string* Program::writableString(double handle) {
   return nullptr;
 }
 
+void Program::runSamples(const SampleRun& run) {
+  double* spl[kSampleCount];
+  for (int j = 0; j < kSampleCount; ++j) spl[j] = &sampleVariable(j);
+  for (int32_t i = 0; i < run.frames; ++i) {
+    for (int32_t j = 0; j < run.inUsed; ++j) *spl[j] = run.in[j][i] + run.offset;
+    for (int32_t j = run.inUsed; j < run.inputs; ++j) *spl[j] = run.offset;
+    onSample();
+    for (int32_t j = 0; j < run.outUsed; ++j) run.out[j][i] = *spl[j];
+  }
+}
+
 std::string* Program::existingWritableString(double handle, bool* emptySlot) {
   *emptySlot = false;
   const Resolved r =

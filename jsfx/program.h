@@ -58,6 +58,21 @@ class Program {
   virtual void enumerateVariables(void (*callback)(const char* name, double* address, void* user),
                                   void* user) = 0;
 
+  // The frames of one chunk as the instance hands them to @sample.
+  struct SampleRun {
+    const double* const* in;  // inUsed channel arrays of `frames` samples
+    int32_t inUsed;
+    int32_t inputs;           // the effect's inputs: spl inUsed .. inputs - 1 hold the offset alone
+    double* const* out;       // outUsed channel arrays
+    int32_t outUsed;
+    int32_t frames;
+    double offset;            // added to every input sample (the denormal guard of JSFX)
+  };
+  // Runs @sample once per frame: spl0 .. take the frame's inputs plus the offset before it,
+  // and spl0 .. go to the outputs after it. A program may run the frames in a loop of its own
+  // that keeps exactly these rules.
+  virtual void runSamples(const SampleRun& run);
+
   // ---- members, in declaration order ----
   int32_t cursorId = 0;
 

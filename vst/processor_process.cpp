@@ -13,6 +13,7 @@
 #include "vst/midi_conversion.h"
 #include "vst/plugin_definition.h"
 #include "vst/processor.h"
+#include "vst/sample_copy.h"
 #include "vst/shared.h"
 
 namespace jsfx::vst3 {
@@ -257,7 +258,7 @@ void Processor::processSubBlock(ProcessData& data, int32_t start, int32_t end) {
       double* buffer = inBuffers[static_cast<size_t>(i)].data();
       const Sample* source = inputChannel<Sample>(data, i / 2, i % 2);
       if (source)
-        for (int32_t f = 0; f < u; ++f) buffer[f] = source[s + f];
+        copySamples(buffer, source + s, u);
       else
         std::fill(buffer, buffer + u, 0.0);
       inPtrs[static_cast<size_t>(i)] = buffer;
@@ -266,11 +267,22 @@ void Processor::processSubBlock(ProcessData& data, int32_t start, int32_t end) {
       outPtrs[static_cast<size_t>(j)] = outBuffers[static_cast<size_t>(j)].data();
 
     // The dry signal goes into the ring before any output is written: a host that processes
-    // in place hands the same buffers for input and output.
+    // in place hands the same buffers for input and output. Input buffers 0 and 1 already hold
+    // it as doubles (bus 0); the ring takes it in two pieces where it wraps.
+    const int32_t firstPiece = std::min(u, ringLength - ringPos);
     for (int32_t c = 0; c < 2; ++c) {
-      const Sample* source = inputChannel<Sample>(data, 0, c);
       double* ring = dryRing[static_cast<size_t>(c)].data();
-      for (int32_t f = 0; f < u; ++f) ring[(ringPos + f) & mask] = source ? source[s + f] : 0.0;
+      if (c < numInputs) {
+        const double* converted = inBuffers[static_cast<size_t>(c)].data();
+        copySamples(ring + ringPos, converted, firstPiece);
+        copySamples(ring, converted + firstPiece, u - firstPiece);
+      } else if (const Sample* source = inputChannel<Sample>(data, 0, c)) {
+        copySamples(ring + ringPos, source + s, firstPiece);
+        copySamples(ring, source + s + firstPiece, u - firstPiece);
+      } else {
+        std::fill(ring + ringPos, ring + ringPos + firstPiece, 0.0);
+        std::fill(ring, ring + (u - firstPiece), 0.0);
+      }
     }
 
     midiIn.clear();
@@ -309,32 +321,34 @@ void Processor::processSubBlock(ProcessData& data, int32_t start, int32_t end) {
         Sample* target = outChannels[j];
         if (target == nullptr) continue;
         if (j < numOutputs) {
-          const double* from = outBuffers[static_cast<size_t>(j)].data();
-          for (int32_t f = 0; f < u; ++f) target[s + f] = static_cast<Sample>(from[f]);
+          copySamples(target + s, outBuffers[static_cast<size_t>(j)].data(), u);
         } else {
           std::fill(target + s, target + s + u, Sample(0));
         }
       }
     }
 
-    // Bypass: fade towards the dry input delayed by the reported latency, over 10 ms.
-    const double latency = std::min(shared->latency.load(), double(ringLength - 1 - u));
-    const int32_t delay = static_cast<int32_t>(std::lround(std::max(latency, 0.0)));
-    const double step = 1.0 / std::max(0.01 * sampleRate, 1.0);
+    // Bypass: fade towards the dry input delayed by the reported latency, over 10 ms. Settled on
+    // the processed signal, the fade has nothing to do.
     const double target = bypass.load(std::memory_order_relaxed) ? 1.0 : 0.0;
-    const int32_t mixChannels = outChannels ? std::min(2, outBus.numChannels) : 0;
-    for (int32_t f = 0; f < u; ++f) {
-      if (fadeGain < target)
-        fadeGain = std::min(fadeGain + step, 1.0);
-      else if (fadeGain > target)
-        fadeGain = std::max(fadeGain - step, 0.0);
-      if (!(fadeGain > 0.0)) continue;
-      const int32_t at = (ringPos + f - delay) & mask;
-      for (int32_t c = 0; c < mixChannels; ++c) {
-        Sample* out = outChannels[c];
-        if (out == nullptr) continue;
-        const double dry = dryRing[static_cast<size_t>(c)][static_cast<size_t>(at)];
-        out[s + f] = static_cast<Sample>(fadeGain * dry + (1.0 - fadeGain) * out[s + f]);
+    if (fadeGain != 0.0 || target != 0.0) {
+      const double latency = std::min(shared->latency.load(), double(ringLength - 1 - u));
+      const int32_t delay = static_cast<int32_t>(std::lround(std::max(latency, 0.0)));
+      const double step = 1.0 / std::max(0.01 * sampleRate, 1.0);
+      const int32_t mixChannels = outChannels ? std::min(2, outBus.numChannels) : 0;
+      for (int32_t f = 0; f < u; ++f) {
+        if (fadeGain < target)
+          fadeGain = std::min(fadeGain + step, 1.0);
+        else if (fadeGain > target)
+          fadeGain = std::max(fadeGain - step, 0.0);
+        if (!(fadeGain > 0.0)) continue;
+        const int32_t at = (ringPos + f - delay) & mask;
+        for (int32_t c = 0; c < mixChannels; ++c) {
+          Sample* out = outChannels[c];
+          if (out == nullptr) continue;
+          const double dry = dryRing[static_cast<size_t>(c)][static_cast<size_t>(at)];
+          out[s + f] = static_cast<Sample>(fadeGain * dry + (1.0 - fadeGain) * out[s + f]);
+        }
       }
     }
     ringPos = (ringPos + u) & mask;

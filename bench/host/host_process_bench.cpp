@@ -1,50 +1,49 @@
-// Cost of ZAMP's process call through the host library, per block size and sample size. The
-// "realtime" counter is seconds of audio processed per second of wall time at 48 kHz.
+// Cost of ZAMP's process call through the host library, by sample rate, block size and sample
+// size, steady and with Low Split automated once per block. The "realtime" counter is seconds
+// of audio processed per second of wall time.
 #include <benchmark/benchmark.h>
-#include <cmath>
-#include "host/module.h"
-#include "host/plugin.h"
-#include "host/process_block.h"
 
-using namespace Steinberg;
-using namespace Steinberg::Vst;
+#include "bundle_stream.h"
 
-static void processBlocks(benchmark::State& state) {
-    const int32 block = static_cast<int32>(state.range(0));
-    const int32 sampleSize = state.range(1) == 64 ? kSample64 : kSample32;
-    static vsthost::HostContext host("host_process_bench");
-    std::string error;
-    auto module = vsthost::Module::load(ZAMP_BUNDLE, &host, &error);
-    if (!module) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    auto plugin = vsthost::Plugin::create(*module, host, &error);
-    if (!plugin || plugin->setupProcessing(48000, block, sampleSize) != kResultOk || plugin->setActive(true) != kResultOk) {
-        state.SkipWithError("cannot set the plug-in up");
-        return;
-    }
-    plugin->setProcessing(true);
-    vsthost::BlockLayout layout;
-    layout.sampleSize = sampleSize;
-    layout.maxSamples = block;
-    layout.inputChannels = plugin->audioChannels(kInput);
-    layout.outputChannels = plugin->audioChannels(kOutput);
-    vsthost::ProcessBlock io(layout);
-    long frame = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (int32 c = 0; c < 2; ++c)
-            for (int32 f = 0; f < block; ++f)
-                io.setInputSample(0, c, f, 0.3 * std::sin(0.05 * (frame + f)) * (1 + ((frame / 48000) % 2)));
-        state.ResumeTiming();
-        io.process(*plugin->processor(), block);
-        frame += block;
-    }
-    state.SetItemsProcessed(state.iterations() * block);
-    state.counters["realtime"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * block / 48000.0, benchmark::Counter::kIsRate);
+namespace {
+
+// Arguments: rate, block frames, sample bits, Low Split automated (0 or 1).
+void processBlocks(benchmark::State& state) {
+  const double rate = double(state.range(0));
+  const int block = int(state.range(1));
+  const Steinberg::int32 sampleSize =
+      state.range(2) == 64 ? Steinberg::Vst::kSample64 : Steinberg::Vst::kSample32;
+  const bool automate = state.range(3) != 0;
+  bundle_bench::BundleStream stream(rate, block, bundle_bench::kWarmUpSeconds + 2, sampleSize);
+  if (!stream.ok()) {
+    state.SkipWithError(stream.error().c_str());
+    return;
+  }
+  const size_t warmUp = stream.warmUpBlocks();
+  stream.run(0, warmUp, false);
+  size_t next = warmUp;
+  // prepare() only points the input at the next block (and queues the automation point), so
+  // it stays inside the timing rather than pay for pausing the clock.
+  for (auto _ : state) {
+    if (next == stream.blocks()) next = warmUp;
+    stream.prepare(next++, automate);
+    stream.process();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * block);
+  state.counters["realtime"] = benchmark::Counter(double(state.iterations()) * block / rate,
+                                                  benchmark::Counter::kIsRate);
 }
-BENCHMARK(processBlocks)->Args({64, 32})->Args({512, 32})->Args({512, 64})->Args({4096, 32});
+
+void blockMatrix(benchmark::internal::Benchmark* b) {
+  for (int64_t rate : {44100, 48000, 96000, 192000})
+    for (int64_t block : {32, 128, 1024}) b->Args({rate, block, 32, 0});
+  b->Args({48000, 1024, 64, 0});
+  for (int64_t rate : {48000, 96000}) b->Args({rate, 128, 32, 1});
+  b->ArgNames({"rate", "block", "bits", "automated"});
+}
+
+}  // namespace
+
+BENCHMARK(processBlocks)->Apply(blockMatrix);
 
 BENCHMARK_MAIN();

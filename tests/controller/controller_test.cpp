@@ -176,8 +176,8 @@ TEST(Controller, AnEditorCountsAsOpenOnlyWhileAttached) {
   int a = 0, b = 0;
   auto* first = reinterpret_cast<jsfx::vst3::Editor*>(&a);
   auto* second = reinterpret_cast<jsfx::vst3::Editor*>(&b);
-  testing_support::FakeRunLoop frameLoop;
-  testing_support::RunLoopOwner frame(&frameLoop);
+  testing_support::FakeRunLoop vectorPath;
+  testing_support::RunLoopOwner frame(&vectorPath);
 
   f.controller->editorCreated(first);
   EXPECT_FALSE(f.controller->editorOpen());
@@ -191,13 +191,13 @@ TEST(Controller, AnEditorCountsAsOpenOnlyWhileAttached) {
   f.controller->editorCreated(second);
   f.controller->editorFrameAttached(second, &frame);
   EXPECT_TRUE(f.controller->editorOpen());
-  EXPECT_EQ(frameLoop.timers.size(), 1u) << "the frame's run loop drives the timer";
+  EXPECT_EQ(vectorPath.timers.size(), 1u) << "the frame's run loop drives the timer";
   f.program().slider1 = 0.25;
-  frameLoop.fire();
+  vectorPath.fire();
   EXPECT_TRUE(f.handler.take().empty()) << "the editor's frames pass changes on instead";
   f.controller->editorClosed(second);
   EXPECT_FALSE(f.controller->editorOpen());
-  EXPECT_TRUE(frameLoop.timers.empty());
+  EXPECT_TRUE(vectorPath.timers.empty());
   f.controller->editorReleased(second);
 }
 

@@ -13,9 +13,9 @@ using testing_support::RunLoopOwner;
 
 struct Fixture {
   int ticks = 0;
-  FakeRunLoop hostLoop, frameLoop;
+  FakeRunLoop hostLoop, vectorPath;
   RunLoopOwner hostWithLoop{&hostLoop}, hostWithout{nullptr};
-  RunLoopOwner frame{&frameLoop}, frameWithout{nullptr};
+  RunLoopOwner frame{&vectorPath}, frameWithout{nullptr};
   RunLoopTimer timer{[this] { ++ticks; }, 30};
 };
 
@@ -27,7 +27,7 @@ TEST(RunLoopTimer, TheHostContextsRunLoopDrivesTheTickAndWinsOverTheFrames) {
   f.hostLoop.fire();
   EXPECT_EQ(f.ticks, 1);
   f.timer.attachFrame(&f.frame);
-  EXPECT_TRUE(f.frameLoop.timers.empty());
+  EXPECT_TRUE(f.vectorPath.timers.empty());
   f.timer.detachFrame();
   EXPECT_EQ(f.hostLoop.timers.size(), 1u) << "the host's registration stays";
   f.timer.tickIfUndriven();
@@ -42,12 +42,12 @@ TEST(RunLoopTimer, TheFramesRunLoopDrivesTheTickWhileTheEditorIsAttached) {
   f.timer.useHostContext(&f.hostWithout);
   EXPECT_FALSE(f.timer.driven());
   f.timer.attachFrame(&f.frame);
-  ASSERT_EQ(f.frameLoop.timers.size(), 1u);
-  f.frameLoop.fire();
+  ASSERT_EQ(f.vectorPath.timers.size(), 1u);
+  f.vectorPath.fire();
   EXPECT_EQ(f.ticks, 1);
   f.timer.detachFrame();
-  EXPECT_TRUE(f.frameLoop.timers.empty());
-  EXPECT_EQ(f.frameLoop.references, 1u);
+  EXPECT_TRUE(f.vectorPath.timers.empty());
+  EXPECT_EQ(f.vectorPath.references, 1u);
   f.timer.tickIfUndriven();
   EXPECT_EQ(f.ticks, 2) << "without a run loop the caller runs the tick";
 }

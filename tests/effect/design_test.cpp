@@ -9,6 +9,7 @@
 
 #include "effect/memory_layout.h"
 #include "effect_fixture.h"
+#include "jsfx/builtins/fft_kernels.h"
 
 namespace {
 
@@ -34,6 +35,34 @@ TEST(EffectDesign, KernelsAreSymmetricWithUnitDcGain) {
     for (int i = 0; i < taps; ++i) ASSERT_NEAR(k[i], k[taps - 1 - i], 1e-15) << i;
     EXPECT_LT(std::fabs(k[0]), 1e-15);
     EXPECT_GT(k[int(c.n)], k[int(c.n) + 1]);
+  }
+}
+
+// The Gaussian kernels of the low split, evaluated in closed form, are the frequency-sampled
+// designs to within the rounding of the design transform; where the closed form does not hold
+// exactly (the high split's magnitude has not died out by half the rate) it stands aside.
+TEST(EffectDesign, ClosedFormGaussiansMatchTheSampledDesign) {
+  const struct {
+    double rate, fc;
+    bool direct;
+  } cases[] = {{22050, 60, true},   {44100, 88.3, true},   {48000, 60, true},  {48000, 130, true},
+               {96000, 88.3, true}, {192000, 60, true},    {192000, 130, true},
+               {48000, 2500, false}, {48000, 1600, false}, {192000, 4000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, fc " << c.fc);
+    EffectRunner r(c.rate);
+    r.silence(1);
+    LinearVXR_Program& p = r.program;
+    const double n = c.fc >= 1600 ? std::floor(c.rate * 0.001 + 0.5)
+                                  : std::floor(0.008 * 88.3 / c.fc * c.rate + 0.5);
+    const size_t taps = size_t(2 * n + 1);
+    p.designBySampling(c.fc, n, 0);
+    const std::vector<double> sampled(p.memAt(p.kt), p.memAt(p.kt) + taps);
+    ASSERT_EQ(p.designGaussianDirectly(c.fc, n), c.direct);
+    if (!c.direct) continue;
+    const double* direct = p.memAt(p.kt);
+    const double peak = sampled[size_t(n)];
+    for (size_t k = 0; k < taps; ++k) ASSERT_NEAR(direct[k], sampled[k], 1e-13 * peak) << k;
   }
 }
 
@@ -134,18 +163,27 @@ TEST(EffectDesign, ANaNSplitSettingTakesTheLowerBoundAndRedesignsOnce) {
   r.set({{22, std::numeric_limits<double>::quiet_NaN()}});
   r.silence(128);
   EXPECT_EQ(p.f_low, 60);
-  // A redesign writes the design buffer: a mark there survives the blocks that follow.
-  p.cell(layout::kDesign) = 12345;
+  // A redesign writes the taps: a mark there survives the blocks that follow.
+  p.cell(layout::kTaps) = 12345;
   r.silence(512);
-  EXPECT_EQ(p.cell(layout::kDesign), 12345);
+  EXPECT_EQ(p.cell(layout::kTaps), 12345);
 }
 
-// The four-lane groups compute exactly what biquadProcess computes on each object.
+// The four-lane groups compute what biquadProcess computes on each object: exactly in the
+// SSE2 frame loop, within the rounding of fused multiply-adds in the AVX2 one.
 TEST(EffectDesign, FilterGroupsMatchTheSectionByItself) {
-  const bool avx = linear_vxr::filterBankUsesAvx;
-  for (bool useAvx : {false, avx}) {
-    linear_vxr::filterBankUsesAvx = useAvx;
+  std::vector<const linear_vxr::VectorPath*> loops = {&linear_vxr::kVectorPathSse2};
+  if (jsfx::fftCpuHasAvx2()) loops.push_back(&linear_vxr::kVectorPathAvx2);
+  for (const linear_vxr::VectorPath* loop : loops) {
+    const bool exact = loop == &linear_vxr::kVectorPathSse2;
+    const auto expectSame = [exact](double got, double want) {
+      if (exact)
+        EXPECT_EQ(got, want);
+      else
+        EXPECT_NEAR(got, want, 1e-11 * std::fabs(want) + 1e-12);  // the input is about 0.5
+    };
     EffectRunner r(48000);
+    r.program.vectorPath = loop;
     r.silence(1);
     LinearVXR_Program& p = r.program;
     LinearVXR_Program::Biquad lpa[2] = {p.lpa_l, p.lpa_r}, lpb[2] = {p.lpb_l, p.lpb_r};
@@ -183,16 +221,15 @@ TEST(EffectDesign, FilterGroupsMatchTheSectionByItself) {
       s1 = linear_vxr::finiteOrZero(s1 + p.arms * ((mi[0] * mi[0] + mi[1] * mi[1]) / 2 - s1));
       s2 = linear_vxr::finiteOrZero(s2 + p.arms * ((to[0] * to[0] + to[1] * to[1]) / 2 - s2));
     }
-    SCOPED_TRACE(useAvx ? "AVX" : "SSE2");
-    EXPECT_EQ(p.s0, s0);
-    EXPECT_EQ(p.s1, s1);
-    EXPECT_EQ(p.s2, s2);
-    EXPECT_EQ(p.thb_r.z1, thb[1].z1);
-    EXPECT_EQ(p.mlb_l.z2, mlb[0].z2);
-    EXPECT_EQ(p.kih_r.z1, kih[1].z1);
-    EXPECT_EQ(p.kis_l.z2, kis[0].z2);
+    SCOPED_TRACE(loop->name);
+    expectSame(p.s0, s0);
+    expectSame(p.s1, s1);
+    expectSame(p.s2, s2);
+    expectSame(p.thb_r.z1, thb[1].z1);
+    expectSame(p.mlb_l.z2, mlb[0].z2);
+    expectSame(p.kih_r.z1, kih[1].z1);
+    expectSame(p.kis_l.z2, kis[0].z2);
   }
-  linear_vxr::filterBankUsesAvx = avx;
 }
 
 TEST(EffectDesign, DetectorPairsFormFourthOrderButterworthSplits) {

@@ -3,6 +3,8 @@
 // values, and stereo audio in blocks.
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <random>
@@ -33,6 +35,11 @@ class EffectRunner {
                         bool transparentBands = false)
       : instance(createEffectProgram(), &effectDescriptor()),
         program(static_cast<LinearVXR_Program&>(*instance.program)) {
+    // The effect tests run twice: on the frame loop the processor chooses, and with
+    // JSFX_TEST_VECTOR_PATH=SSE2 on the baseline loop.
+    const char* loop = std::getenv("JSFX_TEST_VECTOR_PATH");
+    if (loop != nullptr && std::strcmp(loop, "SSE2") == 0)
+      program.vectorPath = &linear_vxr::kVectorPathSse2;
     instance.setRate(rate, 128);
     if (transparentBands)
       for (const auto& s : kTransparent) instance.setSlider(s.first, s.second, true);

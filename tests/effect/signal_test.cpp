@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "effect/memory_layout.h"
 #include "effect_fixture.h"
@@ -225,7 +230,7 @@ void expectFiniteState(LinearVXR_Program& p) {
       &bad);
   EXPECT_EQ(bad.count, 0) << bad.first;
   for (double start : {layout::kWork, layout::kLowResult, layout::kHighResult, layout::kInputWindow,
-                       layout::kDryRing, layout::kGainRings}) {
+                       layout::kDryRing, layout::kGainRings, layout::kFilterBank}) {
     for (int i = 0; i < 2 * 2048; ++i)
       ASSERT_TRUE(std::isfinite(p.cell(start + i))) << start << " + " << i;
   }
@@ -255,6 +260,55 @@ TEST(EffectSignal, NonFiniteInputLeavesTheStateFiniteAndTheOutputRecovers) {
       EXPECT_LT(late, 1e-6);
     }
     EXPECT_TRUE(std::isfinite(late));
+  }
+}
+
+uint64_t bitsOf(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// Every variable, the per-band region and the kernel spectra, bit for bit.
+std::vector<uint64_t> snapshot(LinearVXR_Program& p) {
+  std::vector<uint64_t> bits;
+  p.enumerateVariables(
+      [](const char*, double* v, void* user) {
+        static_cast<std::vector<uint64_t>*>(user)->push_back(bitsOf(*v));
+      },
+      &bits);
+  for (int i = 0; i < 100; ++i) bits.push_back(bitsOf(p.cell(layout::kBandRegion + i)));
+  for (double start : {layout::kLowSpectrum, layout::kHighSpectrum})
+    for (int i = 0; i < 8192; ++i) bits.push_back(bitsOf(p.cell(start + i)));
+  return bits;
+}
+
+// @block leaves out the work that nothing asks for; a program that does all of it every block
+// must end up the same after every block, whatever happened before it.
+TEST(EffectBlock, ABlockWithNothingChangedLeavesWhatAFullBlockLeaves) {
+  EffectRunner skipping(48000), full(48000);
+  const std::function<void(EffectRunner&)> events[] = {
+      [](EffectRunner& r) { r.set({{1, 60}}); },
+      [](EffectRunner& r) { r.set({{22, 100}}); },
+      [](EffectRunner& r) { r.program.oldc_ok = 0; },  // as a state load leaves it
+      [](EffectRunner& r) { r.program.ag_hash += 0.5; },
+      [](EffectRunner& r) { r.set({{5, 1}, {23, 3000}}); },
+      [](EffectRunner& r) { r.instance.setRate(44100, 128); },
+      [](EffectRunner& r) { r.set({{24, 1}, {30, 40}}); },
+  };
+  const Stereo in = noise(128 * 4 * 8, 0.3, 23);
+  for (size_t block = 0; block < in.size() / 128; ++block) {
+    if (block % 4 == 1 && block / 4 < std::size(events)) {
+      events[block / 4](skipping);
+      events[block / 4](full);
+    }
+    full.program.lastBlockInputsValid = false;
+    Stereo chunk(128);
+    std::copy_n(in.left.begin() + block * 128, 128, chunk.left.begin());
+    std::copy_n(in.right.begin() + block * 128, 128, chunk.right.begin());
+    skipping.process(chunk);
+    full.process(chunk);
+    ASSERT_EQ(snapshot(skipping.program), snapshot(full.program)) << "after block " << block;
   }
 }
 

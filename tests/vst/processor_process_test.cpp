@@ -178,29 +178,31 @@ TEST(ProcessBypass, FadesOverTenMilliseconds) {
   }
 }
 
-// Runs `blocks` blocks of a ramp through a bypassed rig and checks the output against the
-// input `latency` frames earlier (the probe inverts, so processed audio would show).
+// Runs `blocks` blocks of `frames` frames of a ramp through a bypassed rig and checks the
+// output against the input `latency` frames earlier (the probe inverts, so processed audio
+// would show).
 template <typename Sample>
-void expectDelayedDry(int32 inputChannels, bool inPlace, bool viaParameter) {
-  constexpr int32 kFrames = 512, kLatency = 2048;
+void expectDelayedDry(int32 inputChannels, bool inPlace, bool viaParameter, int32 frames = 512,
+                      int32 blocks = 8, double rate = 48000) {
+  constexpr int32 kLatency = 2048;
   ProbeProgram::latency = kLatency;
-  Rig rig(48000, kFrames, !viaParameter);
+  Rig rig(rate, frames, !viaParameter);
   ProbeProgram::latency = 0;
   ASSERT_EQ(rig.p()->getLatencySamples(), uint32(kLatency));
-  Buses<Sample> in({inputChannels}, kFrames), out({2}, kFrames);
+  Buses<Sample> in({inputChannels}, frames), out({2}, frames);
   if (inPlace) out.alias(in);
   const int32 settle = viaParameter ? 1 : 0;  // the fade ends within the first block
-  for (int32 b = 0; b < 8; ++b) {
-    fillRamp(in, 0, inputChannels, kFrames, b * kFrames);
+  for (int32 b = 0; b < blocks; ++b) {
+    fillRamp(in, 0, inputChannels, frames, b * frames);
     ParamChanges changes;
     if (viaParameter && b == 0) changes.add(1000, 0, 1.0);
-    ProcessData data = blockData(in, inPlace ? in : out, kFrames, &changes);
+    ProcessData data = blockData(in, inPlace ? in : out, frames, &changes);
     rig.p()->process(data);
     if (b < settle) continue;
     for (int32 c = 0; c < 2; ++c) {
       const int32 source = std::min(c, inputChannels - 1);
-      for (int32 i = 0; i < kFrames; ++i) {
-        const int32 t = b * kFrames + i - kLatency;
+      for (int32 i = 0; i < frames; ++i) {
+        const int32 t = b * frames + i - kLatency;
         const Sample expected = t < 0 ? Sample(0) : Sample(t + 1 + 10000 * source);
         const Sample got = inPlace ? in.channel(0, std::min(c, inputChannels - 1))[i]
                                    : out.channel(0, c)[i];
@@ -215,6 +217,10 @@ TEST(ProcessBypass, OutputsTheInputDelayedByTheReportedLatency) {
   expectDelayedDry<float>(2, false, false);
   expectDelayedDry<double>(2, false, false);
   expectDelayedDry<float>(2, false, true);
+  // At 1 kHz the dry ring holds 4096 frames, which blocks of 300 do not divide: it wraps
+  // inside a block.
+  expectDelayedDry<float>(2, false, false, 300, 24, 1000);
+  expectDelayedDry<double>(1, false, false, 300, 24, 1000);
 }
 
 TEST(ProcessBypass, MonoInputFeedsBothChannels) { expectDelayedDry<float>(1, false, false); }
