@@ -19,7 +19,7 @@
 #include "tests/runtime/temp_folder.h"
 #include "tests/support/private_x_server.h"
 #include "vst/popup_menu.h"
-#include "x11_client.h"
+#include "host/x11_client.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ protected:
 
     testing_support::PrivateXServer server;
     testing_support::TempFolder prefs;
-    x11test::X11Client client;
+    vsthost::X11Client client;
     std::unique_ptr<vsthost::Module> module;
     std::unique_ptr<vsthost::Plugin> plugin;
     std::unique_ptr<vsthost::EditorWindow> editor;
@@ -171,7 +171,7 @@ TEST_F(EditorOnX11, ADragIsAnEditOfTheHostAndTheHostsUndoTakesItBack) {
     const int x = knob.left + 10, y = knob.top + 100;
     client.press(child, x, y);
     ASSERT_TRUE(runUntil([&] { return editSeen(Kind::Begin, 1); })) << "the effect took the press";
-    client.motion(child, x, y - 38, x11test::kButton1Held);
+    client.motion(child, x, y - 38, vsthost::kButton1Held);
     ASSERT_TRUE(runUntil([&] { return lastPerformed(1) > 0.69; }));
     client.release(child, x, y - 38);
     ASSERT_TRUE(runUntil([&] { return editSeen(Kind::End, 1); }));
@@ -238,7 +238,7 @@ TEST_F(EditorOnX11, AChoiceInThePopUpMenuReachesTheHost) {
     // second connection plays the user: it waits for the menu and clicks its second item.
     std::atomic<bool> clicked{false};
     std::thread user([&] {
-        x11test::X11Client hand;
+        vsthost::X11Client hand;
         const int y = jsfx::vst3::kMenuBorder + jsfx::vst3::kMenuPadding + jsfx::vst3::kMenuRowHeight +
                       jsfx::vst3::kMenuRowHeight / 2;
         for (int i = 0; i < 1500 && !clicked; ++i) {
@@ -267,7 +267,7 @@ TEST_F(EditorOnX11, DroppedFilesReachTheEffect) {
                      "file:///music/a.wav\r\nhttp://example.org/b.wav\r\nfile:///music/c%20d.wav\r\n");
     loop().run(100);
     // Only the drag's source speaks for it: another program's "leave" changes nothing.
-    x11test::X11Client stranger;
+    vsthost::X11Client stranger;
     stranger.strayLeave(child);
     loop().run(100);
     client.drop();

@@ -1,10 +1,10 @@
-// The tests' X connection: queries, synthetic input and an XDND drag source.
-#include "x11_client.h"
+// The user's X connection: queries, synthetic input and an XDND drag source.
+#include "host/x11_client.h"
 
 #include <cstdlib>
 #include <cstring>
 
-namespace x11test {
+namespace vsthost {
 
 namespace {
 
@@ -212,4 +212,4 @@ void X11Client::process() {
     }
 }
 
-}  // namespace x11test
+}  // namespace vsthost

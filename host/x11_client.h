@@ -1,5 +1,6 @@
-// The tests' own connection to the X server: finds the plug-in's windows and sends them input
-// as the server would deliver it, and drags files onto them as an XDND source.
+// A connection of its own to the X server that plays the user for tests and tools: finds the
+// plug-in's windows, sends them input as the server would deliver it, and drags files onto
+// them as an XDND source.
 #pragma once
 #include <xcb/xcb.h>
 
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace x11test {
+namespace vsthost {
 
 constexpr uint16_t kButton1Held = 256;  // the state bit of a held left button
 
@@ -63,4 +64,4 @@ private:
     bool dropFinished_ = false, dropAccepted_ = false, statusAccepted_ = false;
 };
 
-}  // namespace x11test
+}  // namespace vsthost
