@@ -1,6 +1,8 @@
 // The user's X connection: queries, synthetic input and an XDND drag source.
 #include "host/x11_client.h"
 
+#include <xcb/xcb.h>
+
 #include <cstdlib>
 #include <cstring>
 

@@ -129,7 +129,7 @@ protected:
     std::unique_ptr<vsthost::Module> module;
     std::unique_ptr<vsthost::Plugin> plugin;
     std::unique_ptr<vsthost::EditorWindow> editor;
-    xcb_window_t child = 0;
+    vsthost::XWindow child = 0;
 };
 
 TEST_F(EditorOnX11, OpensInTheHostsWindowAndShowsTheFrameBuffer) {
@@ -242,7 +242,7 @@ TEST_F(EditorOnX11, AChoiceInThePopUpMenuReachesTheHost) {
         const int y = jsfx::vst3::kMenuBorder + jsfx::vst3::kMenuPadding + jsfx::vst3::kMenuRowHeight +
                       jsfx::vst3::kMenuRowHeight / 2;
         for (int i = 0; i < 1500 && !clicked; ++i) {
-            if (xcb_window_t popup = hand.findPopup()) {
+            if (vsthost::XWindow popup = hand.findPopup()) {
                 hand.press(popup, 20, y);
                 hand.release(popup, 20, y);
                 clicked = true;

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zamp-editorshot: the editor does not scale; taken at 1\n");
     host.runLoop().run(waitMs);
     vsthost::X11Client user;
-    const xcb_window_t child = user.connected() ? user.firstChild(editor->parentWindow()) : 0;
+    const vsthost::XWindow child = user.connected() ? user.firstChild(editor->parentWindow()) : 0;
     if (hover && child == 0) {
         std::fprintf(stderr, "zamp-editorshot: the editor's window cannot be reached\n");
         return 1;
