@@ -58,6 +58,8 @@ protected:
         ASSERT_TRUE(client.connected());
     }
     void TearDown() override {
+        stopAudio = true;
+        if (audio.joinable()) audio.join();
         editor.reset();
         plugin.reset();
         module.reset();
@@ -70,6 +72,23 @@ protected:
         ASSERT_TRUE(module) << error;
         plugin = vsthost::Plugin::create(*module, processHost(), &error);
         ASSERT_TRUE(plugin) << error;
+    }
+    // The audio thread runs the same program while the editor works on it, as in a host.
+    void startAudio() {
+        ASSERT_EQ(plugin->setupProcessing(48000, 256), Steinberg::kResultOk);
+        ASSERT_EQ(plugin->setActive(true), Steinberg::kResultOk);
+        ASSERT_EQ(plugin->setProcessing(true), Steinberg::kResultOk);
+        vsthost::BlockLayout layout;
+        layout.maxSamples = 256;
+        layout.inputChannels = plugin->audioChannels(Steinberg::Vst::kInput);
+        layout.outputChannels = plugin->audioChannels(Steinberg::Vst::kOutput);
+        block = std::make_unique<vsthost::ProcessBlock>(layout);
+        audio = std::thread([this] {
+            while (!stopAudio) {
+                block->process(*plugin->processor(), 256);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
     }
     void open() {
         std::string error;
@@ -129,6 +148,9 @@ protected:
     std::unique_ptr<vsthost::Module> module;
     std::unique_ptr<vsthost::Plugin> plugin;
     std::unique_ptr<vsthost::EditorWindow> editor;
+    std::unique_ptr<vsthost::ProcessBlock> block;
+    std::atomic<bool> stopAudio{false};
+    std::thread audio;
     vsthost::XWindow child = 0;
 };
 
@@ -148,22 +170,7 @@ TEST_F(EditorOnX11, OpensInTheHostsWindowAndShowsTheFrameBuffer) {
 
 TEST_F(EditorOnX11, ADragIsAnEditOfTheHostAndTheHostsUndoTakesItBack) {
     load(GFXPROBE_BUNDLE);
-    // The audio thread runs the same program while the editor works on it.
-    ASSERT_EQ(plugin->setupProcessing(48000, 256), Steinberg::kResultOk);
-    ASSERT_EQ(plugin->setActive(true), Steinberg::kResultOk);
-    ASSERT_EQ(plugin->setProcessing(true), Steinberg::kResultOk);
-    vsthost::BlockLayout layout;
-    layout.maxSamples = 256;
-    layout.inputChannels = plugin->audioChannels(Steinberg::Vst::kInput);
-    layout.outputChannels = plugin->audioChannels(Steinberg::Vst::kOutput);
-    vsthost::ProcessBlock block(layout);
-    std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        while (!stop) {
-            block.process(*plugin->processor(), 256);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
+    ASSERT_NO_FATAL_FAILURE(startAudio());
     open();
     ASSERT_TRUE(showsPicture(0.5, 1.0));
 
@@ -185,8 +192,6 @@ TEST_F(EditorOnX11, ADragIsAnEditOfTheHostAndTheHostsUndoTakesItBack) {
     EXPECT_EQ(plugin->controller()->setParamNormalized(1001, 0.0), Steinberg::kResultOk);
     EXPECT_EQ(plugin->controller()->getParamNormalized(1), 0.5);
     EXPECT_TRUE(showsPicture(0.5, 1.0));
-    stop = true;
-    audio.join();
 }
 
 TEST_F(EditorOnX11, TheWindowFollowsTheEffectsZoomAndTheHostsScale) {
