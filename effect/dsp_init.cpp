@@ -4,14 +4,18 @@
 
 #include <cmath>
 
+#include "effect/help_index.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
 #include "effect/signal_sizes.h"
+#include "effect/string_handles.h"
 #include "jsfx/string_edit.h"
 
 using linear_vxr::clampTo;
 using linear_vxr::finiteOrZero;
+namespace help = linear_vxr::help;
 namespace layout = linear_vxr::layout;
+namespace str = linear_vxr::str;
 
 namespace {
 
@@ -29,16 +33,12 @@ constexpr BandConstants kBandConstants[] = {
     {layout::kDetectorDelayOffset, {250, 11, 1}},
 };
 
-// Help index -> literal pair (English 8 + 2j, Russian 9 + 2j), in literal order.
-constexpr int kHelpIndices[26] = {0,  1,  2,  3,  4,  5,   6,   9,   12,  15,  18,  19,  20,
-                                  22, 24, 27, 30, 31, 120, 130, 131, 132, 133, 134, 135, 137};
-
 }  // namespace
 
 void LinearVXR_Program::sectionInit() {
   // The next @block starts from what this one sets.
   lastBlockInputsValid = lastAppliedSlidersValid = false;
-  // 1. Regions and conversion constants.
+  // Regions and conversion constants.
   zb = layout::kWork;
   y1 = layout::kLowResult;
   y2 = layout::kHighResult;
@@ -52,9 +52,11 @@ void LinearVXR_Program::sectionInit() {
   ln10_20 = 0.11512925464970229;
   db10 = 4.3429448190325175;
   tiny = 1e-30;
-  scr = layout::kBandRegion;
-  up_t = layout::kUpThresholdOffset;
-  dn_t = layout::kDownThresholdOffset;
+  // Read by the interface on its own thread: these, the band constants and the interface's
+  // tables keep their values from the first run on, so a later run only reads them.
+  jsfx::storeSharedIfChanged(scr, layout::kBandRegion);
+  jsfx::storeSharedIfChanged(up_t, layout::kUpThresholdOffset);
+  jsfx::storeSharedIfChanged(dn_t, layout::kDownThresholdOffset);
   mk = layout::kMakeupOffset;
   rel_k = layout::kReleaseFactorOffset;
   rel_fl = layout::kReleaseFloorOffset;
@@ -64,12 +66,13 @@ void LinearVXR_Program::sectionInit() {
   f_low = clampTo(jsfx::loadShared(slider22), 60, 130);
   f_high = clampTo(jsfx::loadShared(slider23), 1600, 4000);
 
-  // 2. Band constants and the gain computer's fixed values.
+  // Band constants and the gain computer's fixed values.
   for (const BandConstants& c : kBandConstants)
-    for (int b = 0; b < 3; ++b) cell(scr + c.offset + b) = c.values[b];
+    for (int b = 0; b < 3; ++b)
+      jsfx::storeSharedIfChanged(cell(scr + c.offset + b), c.values[b]);
   max_boost = 36;
   up_slope = 1.5;
-  depth_shift = 3.4;
+  jsfx::storeSharedIfChanged(depth_shift, 3.4);
   rel_t0 = 0.444;
   u_max = 0.556;
   {
@@ -80,7 +83,7 @@ void LinearVXR_Program::sectionInit() {
   }
   arms = finiteOrZero(1 - std::exp(-1 / (srate * 0.0098)));
 
-  // 3. Sizes from the sample rate.
+  // Sizes from the sample rate.
   const linear_vxr::SignalSizes sizes = linear_vxr::signalSizesAt(srate);
   rate_mul = sizes.rateMultiple;
   blk = sizes.block;
@@ -90,7 +93,7 @@ void LinearVXR_Program::sectionInit() {
   invn = 1 / nfft;
   dlen = sizes.delayLength;
 
-  // 4.-6. Gain delays, detector split and loudness weighting.
+  // Gain delays, detector split and loudness weighting.
   updateGainDelays();
   q1 = 0.541196100146197;
   q2 = 1.306562964876377;
@@ -109,13 +112,13 @@ void LinearVXR_Program::sectionInit() {
     biquadReset(*o);
   packFilterBank();
 
-  // 7. Smoothing constants; the output stage starts at its targets.
+  // Smoothing constants; the output stage starts at its targets.
   sm_a = finiteOrZero(1 - std::exp(-1 / (srate * 0.005)));
   mix_a = finiteOrZero(1 - std::exp(-1 / (srate * 0.01)));
   mix_g = clampTo(jsfx::loadShared(slider30) / 100, 0, 1);
   on_g = jsfx::loadShared(slider31) >= 0.5 ? 1 : 0;
 
-  // 8. Loudness constants and the curve table indices.
+  // Loudness constants and the curve table indices.
   initLoudness();
   cv_tu = scr + layout::kUpKneeOffset;
   cv_td = scr + layout::kDownKneeOffset;
@@ -124,23 +127,23 @@ void LinearVXR_Program::sectionInit() {
   ag_oldc = scr + layout::kOldCurvesOffset;
   ag_hist = scr + layout::kHistoryOffset;
 
-  // 9. Silent buffers and rings.
+  // Silent buffers and rings.
   clearSignalBuffers();
   choosePartitionedSplit();
   pos = xw = gw = 0;
   ag_fi = ag_fo = ag_cnt = 0;
 
-  // 10. The loudness estimate carries over or starts anew.
+  // The loudness estimate carries over or starts anew.
   keepOrResetLoudness();
 
-  // 11. Band levels survive an @init at an unchanged rate.
+  // Band levels survive an @init at an unchanged rate.
   s0 = s1 = s2 = 0;
   if (!linear_vxr::nearlyEqual(det_sr, srate)) {
-    e0 = e1 = e2 = -50;
+    for (double* level : {&e0, &e1, &e2}) jsfx::storeShared(*level, -50);
     det_sr = srate;
   }
 
-  // 12. Silence detection and solo/mute, starting at their targets.
+  // Silence detection and solo/mute, starting at their targets.
   sil_lvl = 1e-6;
   sil_n = std::floor(srate * 0.001 + 0.5);
   sil_cnt = 0;
@@ -149,24 +152,29 @@ void LinearVXR_Program::sectionInit() {
   sm1 = smt1;
   sm2 = smt2;
 
-  // 13. Indices of the slider-derived band values.
+  // Indices of the slider-derived band values.
   thr = scr + layout::kThresholdOffset;
   byp_dn = scr + layout::kBypassDownOffset;
   byp_up = scr + layout::kBypassUpOffset;
   mk_now = scr + layout::kMakeupNowOffset;
   glin = scr + layout::kBandGainOffset;
 
-  // 14. The linear-phase kernels of the split kind that slider 5 asks for.
+  // The linear-phase kernels of the split kind that slider 5 asks for.
   designCrossover(jsfx::loadShared(slider5) >= 0.5 ? 1 : 0);
 
-  // 15. Tables of the interface and the saved settings; the preset records after the
+  // Tables of the interface and the saved settings; the preset records after the
   // parameter table, whose defaults they start from.
   initParamTable();
   initInterfaceTables();
+  // The interface's regions before the preset tables: the first run's start values of the
+  // interface (initFirstRun) write into them.
+  initInterfaceRegions();
   initPresetTables();
-  gfx_ext_retina = 1;
+  // Asks the runtime for a frame buffer at the display's scale; the runtime writes the
+  // scale it uses here every frame.
+  jsfx::storeShared(gfx_ext_retina, 1);
 
-  // 16. Everything the sliders decide.
+  // Last, everything the sliders decide, from the tables above.
   applySliders();
 }
 
@@ -181,16 +189,24 @@ void LinearVXR_Program::clearSignalBuffers() {
 }
 
 void LinearVXR_Program::initInterfaceTables() {
-  jsfx::storeString(this, jsfx::Program::kNamedBase + 0, literals[7].data(), literals[7].size());
-  jsfx::storeString(this, jsfx::Program::kNamedBase + 1, literals[65].data(), literals[65].size());
-  tip_e = layout::kHelpEnglish;
-  tip_r = layout::kHelpRussian;
-  for (int j = 0; j < 26; ++j) {
-    cell(tip_e + kHelpIndices[j]) = jsfx::Program::kLiteralBase + 8 + 2 * j;
-    cell(tip_r + kHelpIndices[j]) = jsfx::Program::kLiteralBase + 9 + 2 * j;
+  // @init also runs on the audio thread at a playback start, while the interface draws these
+  // strings: they are replaced through the runtime's string access, which never allocates
+  // under the string lock.
+  const std::string& version = literals[str::kLitVersion];
+  const std::string& folder = literals[str::kLitTitle];
+  jsfx::storeString(this, str::kLoVer, version.data(), version.size());
+  jsfx::storeString(this, str::named(str::k_ub_folder), folder.data(), folder.size());
+  jsfx::storeSharedIfChanged(tip_e, layout::kHelpEnglish);
+  jsfx::storeSharedIfChanged(tip_r, layout::kHelpRussian);
+  for (int j = 0; j < help::kIndexCount; ++j) {
+    const int index = help::kIndicesInLiteralOrder[j];
+    jsfx::storeSharedIfChanged(cell(tip_e + index), str::literal(help::kFirstTextLiteral + 2 * j));
+    jsfx::storeSharedIfChanged(cell(tip_r + index),
+                               str::literal(help::kFirstTextLiteral + 2 * j + 1));
   }
-  kn_lb = layout::kKnobCaptions;
-  for (int i = 0; i < 5; ++i) cell(kn_lb + i) = jsfx::Program::kLiteralBase + 60 + i;
+  jsfx::storeSharedIfChanged(kn_lb, layout::kKnobCaptions);
+  for (int i = 0; i < 5; ++i)
+    jsfx::storeSharedIfChanged(cell(kn_lb + i), str::literal(str::kLitKnobCaptions + i));
 }
 
 linear_vxr::SignalSizes linear_vxr::signalSizesAt(double srate) {

@@ -31,6 +31,10 @@ constexpr int kSliderCount = 31;
 constexpr int kLiteralCount = 135;
 constexpr int kNamedStringCount = 18;
 
+// The mouse position the interface is given while an overlay (the About box, the name
+// dialog) keeps the mouse to itself: far outside every control.
+constexpr double kHiddenMouse = -10000;
+
 // The slider's range for a value that comes in from outside the audio path (a state chunk,
 // a preset, the user bank): clamped to the slider's range, a value that is not finite giving
 // the default. Numbers outside 1..31 pass unchanged.
@@ -193,6 +197,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   double pollBank();
   double deleteUserPreset(double k);  // the preset menu, after its confirmation
   double firstFreeUserSlot();         // -1 when all 98 are used
+  double saveAsNewUserPreset();       // the name dialog for the first free user preset
   double setCurrentUser(double k);
   double setUserName(double k, double string);
   double userNameToString(double k, double string);
@@ -214,4 +219,95 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
 
   // Memory cell by index for the effect's own regions (indices known to be in range).
   double& cell(double index) { return memRef(index); }
+
+  // ---- drawn interface: @gfx on the user-interface thread (ui_*.cpp) ----
+  // Slider n (1..256, else the dummy variable) read and written whole, since the audio
+  // thread reads and writes the same variables.
+  double sliderValue(double n);
+  void setSliderValue(double n, double v);
+
+  // Frame (ui_frame.cpp, ui_layout.cpp, ui_draw.cpp).
+  void initInterfaceRegions();  // every @init: the interface's memory regions
+  void initInterfaceState();    // the interface's start values, from initFirstRun
+  double interfaceScale();
+  void createFonts();
+  void layoutBase();
+  void measureHeaderTexts();
+  void layoutHeader();
+  void updateLevelDisplay();
+  void decideRedraw();
+  bool bandHeard(int band);
+  void drawBandBars();
+  void drawFullFrame();
+  void drawHeader();
+  void drawPresetPill();
+  void drawBandsBlock();
+  void drawGainKnob(int band);
+  void drawSoloMute(int band);
+  void drawKnobStrip();
+  void endInterfaceFrame();
+  // The B slot is the active one (A otherwise, also while both slots are the same).
+  bool bSlotActive();
+
+  // Themes (ui_theme.cpp): colours are 0xRRGGBB.
+  void applyTheme(double style);
+  void setColour(double colour);
+  void setColourAlpha(double colour, double alpha);
+
+  // Widgets and geometry (ui_widgets.cpp). Strings are handles.
+  void drawKnob(double i, double cx, double cy, double radius);
+  void drawFader(double n, double id, double caption, double x);
+  void drawBandBar(double b, double heard);
+  void drawBandBarDetailed(double b, double heard);
+  void drawSwitchPair(double selected, double hovered, double faceColour, double caption0,
+                      double caption1, double x0, double y0, double w, double h);
+  void drawMenuRow(double x, double y, double w, double caption, double hovered,
+                   double disabled, double current);
+  void drawButton(double x, double y, double w, double h);
+  void fillRoundRect(double x, double y, double w, double h, double radius);
+  void drawCentredText(double text, double x, double y, double w, double h);
+  void formatGain(double v);  // into kv
+  double bandRowY(double band);
+  double bandBarY(double band);
+  double splitHandleY(double which);
+  double buttonRowY(double band, double which);
+  double columnX(double i);
+  double faderY(double db);
+  double levelToX(double db);
+  void bandThresholdColumns(double b, double* xu, double* xd);
+  void drawBandMeter(double b, double heard, double y);
+  void selectFont(double slot);
+  void measureString(double handle);  // into tw, th
+  void drawString(double handle);
+  void drawStringClipped(double handle, double right, double bottom);
+  void copyString(double dest, double source);
+  void formatString(double dest, double format, double value);
+
+  // Controls and gestures (ui_controls.cpp).
+  void runControls();
+  void hoverControls();
+  void pressControls();
+  void dragControls();
+  void wheelControls();
+  double automateSlider(double n, double endTouch);
+  void setParamFromUi(double n, double v);
+  void commitParam(double n, double v);
+  double knobSlider(double i);
+  double dragIdToSlider(double id);
+  void beginDrag(double id);
+  void resetParamToDefault(double id);
+  double mouseInHeaderPill(double x, double w);
+
+  // Help line (ui_help.cpp) and About box (ui_about_box.cpp), preset overlays
+  // (ui_preset_menu.cpp), name dialog (ui_name_dialog.cpp): called by the frame at fixed
+  // places.
+  void layoutAboutBox();
+  void aboutBoxInput();
+  void drawHelpLine();
+  void drawAboutBox();
+  void presetMenuInput();
+  void drawPresetOverlay();
+  void handleNameEntryKeys();
+  void drawNameDialog();
+  void openNameEntryAt(double k);  // opens the name dialog for user preset k
 };

@@ -2,6 +2,7 @@
 // English and Russian texts stand side by side in the order the interface reads them.
 
 #include "effect/linear_vxr_program.h"
+#include "effect/string_handles.h"
 
 namespace linear_vxr {
 
@@ -143,8 +144,11 @@ static_assert(sizeof(kLiteralList) / sizeof(kLiteralList[0]) == kLiteralCount,
 const jsfx::StringLiteral* literalTable() { return kLiteralList; }
 
 const char* const NamedStringList[kNamedStringCount] = {
-    "lo_ver",  "ub_folder", "name_byte", "pt_tail", "pt_char",    "pt_byte",
-    "pt_measure", "pt_visible", "name_edit", "name_show", "kv",   "fv",
-    "pname",   "kw",        "pm_label",  "name_label", "pm_label2", "zk_l"};
+#define LINEARVXR_NAMED_STRING_NAME(name) #name,
+    LINEARVXR_NAMED_STRINGS(LINEARVXR_NAMED_STRING_NAME)
+#undef LINEARVXR_NAMED_STRING_NAME
+};
+
+static_assert(str::kNamedCount == kNamedStringCount, "one name per named string");
 
 }  // namespace linear_vxr

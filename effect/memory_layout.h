@@ -63,9 +63,13 @@ constexpr double kParamTouched = 1100200;
 constexpr double kKnobCaptions = 1100250;
 constexpr double kHelpEnglish = 1104000;
 constexpr double kHelpRussian = 1104400;
+constexpr double kLevelDisplay = 1105000;       // three displayed band levels (dB)
+constexpr double kSignature = 1106000;          // this frame's screen signature, 47 values
+constexpr double kSignaturePrevious = 1106100;  // the previous frame's
 
 // Preset records (32 values each: a used marker, then sliders 1..31).
 constexpr double kFactoryRecords = 1102000;  // the 7 factory presets
+constexpr double kFactoryStaging = 1102224;  // where @init builds one before it goes in place
 constexpr double kFactoryNames = 1102500;    // their names' literal handles
 constexpr double kSnapRecords = 1107000;     // 100 slots: A, B, then user presets 0..97
 // Right after the slots: where the oldest saved form's shorter records wait while they are

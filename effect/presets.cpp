@@ -5,6 +5,7 @@
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
 #include "effect/preset_constants.h"
+#include "effect/string_handles.h"
 #include "jsfx/builtins/core.h"
 #include "jsfx/shared_value.h"
 
@@ -33,43 +34,51 @@ constexpr FactoryValue kFactoryValues[] = {
 
 }  // namespace
 
+// The interface reads these tables from the user-interface thread while a playback start
+// runs @init again on the audio thread; they keep their values from the first run on, so a
+// later run only reads them.
 void LinearVXR_Program::initPresetTables() {
-  snap_size = presets::kRecordSize;
-  snaps = layout::kSnapRecords;
-  num_snap = presets::kSlotCount;
-  snap_a = presets::kSlotA;
-  snap_b = presets::kSlotB;
-  snap_user = presets::kFirstUserSlot;
-  num_user = presets::kUserCount;
-  old_nsnap = presets::kOldSlotCount;
-  old_num_user = presets::kOldUserCount;
-  fact = layout::kFactoryRecords;
-  fact_nm = layout::kFactoryNames;
-  num_fact = presets::kFactoryCount;
-  preset_default = presets::kCurrentFactoryBase;
-  ser_tag = presets::kFormatTag;
+  jsfx::storeSharedIfChanged(snap_size, presets::kRecordSize);
+  jsfx::storeSharedIfChanged(snaps, layout::kSnapRecords);
+  jsfx::storeSharedIfChanged(num_snap, presets::kSlotCount);
+  jsfx::storeSharedIfChanged(snap_a, presets::kSlotA);
+  jsfx::storeSharedIfChanged(snap_b, presets::kSlotB);
+  jsfx::storeSharedIfChanged(snap_user, presets::kFirstUserSlot);
+  jsfx::storeSharedIfChanged(num_user, presets::kUserCount);
+  jsfx::storeSharedIfChanged(old_nsnap, presets::kOldSlotCount);
+  jsfx::storeSharedIfChanged(old_num_user, presets::kOldUserCount);
+  jsfx::storeSharedIfChanged(fact, layout::kFactoryRecords);
+  jsfx::storeSharedIfChanged(fact_nm, layout::kFactoryNames);
+  jsfx::storeSharedIfChanged(num_fact, presets::kFactoryCount);
+  jsfx::storeSharedIfChanged(preset_default, presets::kCurrentFactoryBase);
+  jsfx::storeSharedIfChanged(ser_tag, presets::kFormatTag);
 
   // The user bank's item: segment 0 the record of user preset k, segment 1 its name.
-  user_names = layout::kUserNames;
-  user_name_len = presets::kNameLength;
-  ub_n = num_user;
-  ub_gmem = presets::kBankBase;
-  ub_magic = presets::kBankMagic;
-  ub_name_seg = 1;
-  ub_base0 = snaps + snap_user * snap_size;
-  ub_step0 = snap_size;
-  ub_len0 = snap_size;
-  ub_base1 = user_names;
-  ub_step1 = user_name_len;
-  ub_len1 = user_name_len;
+  jsfx::storeSharedIfChanged(user_names, layout::kUserNames);
+  jsfx::storeSharedIfChanged(user_name_len, presets::kNameLength);
+  jsfx::storeSharedIfChanged(ub_n, num_user);
+  jsfx::storeSharedIfChanged(ub_gmem, presets::kBankBase);
+  jsfx::storeSharedIfChanged(ub_magic, presets::kBankMagic);
+  jsfx::storeSharedIfChanged(ub_name_seg, 1);
+  jsfx::storeSharedIfChanged(ub_base0, snaps + snap_user * snap_size);
+  jsfx::storeSharedIfChanged(ub_step0, snap_size);
+  jsfx::storeSharedIfChanged(ub_len0, snap_size);
+  jsfx::storeSharedIfChanged(ub_base1, user_names);
+  jsfx::storeSharedIfChanged(ub_step1, user_name_len);
+  jsfx::storeSharedIfChanged(ub_len1, user_name_len);
   ub_base2 = ub_step2 = ub_len2 = 0;
   ub_base3 = ub_step3 = ub_len3 = 0;
 
+  // Each record is built in a staging record and goes into place value by value where it
+  // differs, so a later run leaves the records as the interface may be reading them.
   for (int k = 0; k < presets::kFactoryCount; ++k) {
     initFactoryPreset(k);
     for (const FactoryValue& v : kFactoryValues)
       if (v.preset == k) setFactoryValue(v.slider, v.value);
-    cell(fact_nm + k) = jsfx::Program::kLiteralBase + k;
+    const double record = fact + k * snap_size;
+    for (int i = 0; i < presets::kRecordSize; ++i)
+      jsfx::storeSharedIfChanged(cell(record + i), cell(fact_p + i));
+    jsfx::storeSharedIfChanged(cell(fact_nm + k), linear_vxr::str::literal(k));
   }
 
   if (!nearlyEqual(lo_ui_init, 1)) {
@@ -94,6 +103,7 @@ void LinearVXR_Program::initFirstRun() {
   help_on = 1;
   help_lang = 0;
   pm_open = 0;
+  initInterfaceState();
 }
 
 double LinearVXR_Program::snapAddress(double slot) { return snaps + slot * snap_size; }
@@ -164,8 +174,9 @@ double LinearVXR_Program::stepFactoryPreset(double step) {
   return applyFactoryPreset(k);
 }
 
-double LinearVXR_Program::initFactoryPreset(double k) {
-  fact_p = fact + k * snap_size;
+// Factory record k starts as marker 1 and every default, in the staging record at fact_p.
+double LinearVXR_Program::initFactoryPreset(double) {
+  fact_p = layout::kFactoryStaging;
   cell(fact_p) = 1;
   for (int n = 1; n <= linear_vxr::kSliderCount; ++n) cell(fact_p + n) = cell(pdef + n);
   return 0;

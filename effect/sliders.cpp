@@ -58,11 +58,11 @@ void LinearVXR_Program::readSliders(double* to) {
 
 void LinearVXR_Program::defineParam(double n, double minimum, double maximum, double def,
                                     double logFlag, double step) {
-  cell(pmin + n) = minimum;
-  cell(pmax + n) = maximum;
-  cell(pdef + n) = def;
-  cell(plog + n) = logFlag;
-  cell(pq + n) = step;
+  jsfx::storeSharedIfChanged(cell(pmin + n), minimum);
+  jsfx::storeSharedIfChanged(cell(pmax + n), maximum);
+  jsfx::storeSharedIfChanged(cell(pdef + n), def);
+  jsfx::storeSharedIfChanged(cell(plog + n), logFlag);
+  jsfx::storeSharedIfChanged(cell(pq + n), step);
 }
 
 double LinearVXR_Program::quantiseParam(double n, double v) {
@@ -84,13 +84,15 @@ double LinearVXR_Program::paramFromNorm(double n, double* t) {
 
 // The parameter table repeats the slider table, so both come from kSliders.
 void LinearVXR_Program::initParamTable() {
-  pmin = layout::kParamMin;
-  pmax = layout::kParamMax;
-  pdef = layout::kParamDefault;
-  plog = layout::kParamLog;
-  pq = layout::kParamStep;
-  touched = layout::kParamTouched;
-  nparams = linear_vxr::kSliderCount;
+  // The interface reads the table while @init may run again on the audio thread; the
+  // values never change after the first run, so later runs only read them.
+  jsfx::storeSharedIfChanged(pmin, layout::kParamMin);
+  jsfx::storeSharedIfChanged(pmax, layout::kParamMax);
+  jsfx::storeSharedIfChanged(pdef, layout::kParamDefault);
+  jsfx::storeSharedIfChanged(plog, layout::kParamLog);
+  jsfx::storeSharedIfChanged(pq, layout::kParamStep);
+  jsfx::storeSharedIfChanged(touched, layout::kParamTouched);
+  jsfx::storeSharedIfChanged(nparams, linear_vxr::kSliderCount);
   for (const jsfx::SliderInfo& s : linear_vxr::kSliders) {
     const double logFlag = (s.number == 22 || s.number == 23) ? 1 : 0;
     defineParam(s.number, s.minimum, s.maximum, s.defaultValue, logFlag, s.step);

@@ -6,6 +6,7 @@
 #include "effect/builtin_call.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/preset_constants.h"
+#include "effect/string_handles.h"
 #include "jsfx/builtins/presets.h"
 #include "jsfx/gmem.h"
 
@@ -15,7 +16,7 @@ namespace presets = linear_vxr::presets;
 
 namespace {
 
-constexpr double kUbFolder = jsfx::Program::kNamedBase + 1;  // the named string ub_folder
+constexpr double kUbFolder = linear_vxr::str::named(linear_vxr::str::k_ub_folder);
 
 double& gmemCell(jsfx::Program* program, double index) { return *jsfx::gmem(program, &index); }
 
@@ -185,7 +186,7 @@ double LinearVXR_Program::pollBank() {
 }
 
 double LinearVXR_Program::deleteUserPreset(double k) {
-  setUserName(k, jsfx::Program::kLiteralBase + 66);  // the empty literal
+  setUserName(k, linear_vxr::str::literal(linear_vxr::str::kLitEmpty));
   cell(snapAddress(snap_user + k)) = 0;              // the slider values stay
   if (nearlyEqual(preset_current, snap_user + k)) preset_current = -1;
   return publishUserPreset(k);
@@ -195,6 +196,13 @@ double LinearVXR_Program::firstFreeUserSlot() {
   for (int k = 0; k < presets::kUserCount; ++k)
     if (snapUsed(snap_user + k) == 0) return k;
   return -1;
+}
+
+// Nothing happens while all 98 user presets are used.
+double LinearVXR_Program::saveAsNewUserPreset() {
+  const double k = firstFreeUserSlot();
+  if (k >= 0) openNameEntryAt(k);
+  return 0;
 }
 
 double LinearVXR_Program::setCurrentUser(double k) {

@@ -6,6 +6,7 @@
 #include "effect/builtin_call.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/preset_constants.h"
+#include "effect/string_handles.h"
 #include "jsfx/builtins/strings.h"
 #include "jsfx/string_edit.h"
 
@@ -13,8 +14,8 @@ namespace presets = linear_vxr::presets;
 
 namespace {
 
-constexpr double kLiteralUserLabel = jsfx::Program::kLiteralBase + 68;  // "User %d"
-constexpr double kNameEdit = jsfx::Program::kNamedBase + 8;  // the named string name_edit
+constexpr double kLiteralUserLabel = linear_vxr::str::literal(linear_vxr::str::kLitUserLabel);
+constexpr double kNameEdit = linear_vxr::str::named(linear_vxr::str::k_name_edit);
 
 }  // namespace
 

@@ -16,4 +16,11 @@ inline void storeShared(double& variable, double value) {
   __atomic_store(&variable, &value, __ATOMIC_RELAXED);
 }
 
+// Stores value unless the variable already holds exactly it. A table that one side rewrites
+// with the values it already holds (an @init run again at a playback start) is then only
+// read, so the other side may go on reading it with plain loads.
+inline void storeSharedIfChanged(double& variable, double value) {
+  if (!(loadShared(variable) == value)) storeShared(variable, value);
+}
+
 }  // namespace jsfx

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/cairo_paths.h"
 #include "demo_program.h"
 #include "jsfx/gfx/gfx_builtins.h"
 #include "jsfx/gfx/gfx_context.h"
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr int kBaseWidth = 496, kBaseHeight = 380;
-constexpr double kPi = 3.14159265358979323846;
+using bench_support::kPi;
 
 // The widgets of the frame in base units; both renderers draw exactly these.
 struct Knob {
@@ -120,18 +121,8 @@ BENCHMARK(BM_RuntimeFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // ---- cairo: the same frame ----
 
-// Our angles: 0 up, clockwise; cairo's: 0 along +x, clockwise in device space.
-double cairoAngle(double a) { return a - kPi / 2; }
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  r = std::min(r, std::min(w, h) / 2);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-  cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-  cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-  cairo_close_path(cr);
-}
+using bench_support::cairoAngle;
+using bench_support::roundedRect;
 
 void cairoFrame(cairo_t* cr, int zoom) {
   const double s = zoom;

@@ -8,6 +8,7 @@
 #include "draw/blend.h"
 #include "jsfx/numbers.h"
 #include "jsfx/program.h"
+#include "jsfx/shared_value.h"
 #include "sys/environment.h"
 
 namespace jsfx {
@@ -53,7 +54,8 @@ void GfxContext::beginFrame(Program& program, int width, int height, double scal
     canvas->clear(framebuffer.view(), 0);
     resized = true;
   }
-  if (program.gfx_ext_retina > 0.0) program.gfx_ext_retina = scale;
+  // A program's @init may ask for the display scale (1) from the audio thread meanwhile.
+  if (loadShared(program.gfx_ext_retina) > 0.0) storeShared(program.gfx_ext_retina, scale);
   program.gfx_w = width;
   program.gfx_h = height;
   if (program.gfx_clear > -1.0 && resized)

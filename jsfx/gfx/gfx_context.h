@@ -115,6 +115,10 @@ class GfxContext {
 
   // The kit the drawing built-ins draw with (the software canvas unless a test swaps it).
   draw::Canvas* canvas = &draw::softwareCanvas();
+  // Sees each drawing, text and measuring built-in with its arguments before it runs, for
+  // tests and tools that look at what a frame draws; empty in normal use.
+  std::function<void(const char* name, int argc, double** args, const Program& program)>
+      callObserver;
 
   // ---- fields, in order ----
   std::function<int(const char*, int, int)> menuCallback;
@@ -161,7 +165,10 @@ CacheRect callBounds(double x1, double y1, double x2, double y2, double margin);
 
 // JSFX_GFX_TRACE: read once per process; any value, empty included, switches the trace on.
 bool gfxTraceEnabled();
-// One trace line on stderr for a gfx call with its arguments and the gfx state.
+// Hands a gfx call to the context's callObserver, if any.
+void observeGfxCall(const char* name, int argc, double** args, const Program& program);
+// observeGfxCall, then with JSFX_GFX_TRACE one trace line on stderr for the call with its
+// arguments and the gfx state.
 void traceGfxCall(const char* name, int argc, double** args, const Program& program);
 // The text of that line, "\n" included.
 std::string gfxTraceLine(const char* name, int argc, double** args, const Program& program);

@@ -30,7 +30,13 @@ std::string gfxTraceLine(const char* name, int argc, double** args, const Progra
   return line + state;
 }
 
+void observeGfxCall(const char* name, int argc, double** args, const Program& program) {
+  const GfxContext* context = program.gfxContext;
+  if (context && context->callObserver) context->callObserver(name, argc, args, program);
+}
+
 void traceGfxCall(const char* name, int argc, double** args, const Program& program) {
+  observeGfxCall(name, argc, args, program);
   if (!gfxTraceEnabled()) return;
   try {
     std::fputs(gfxTraceLine(name, argc, args, program).c_str(), stderr);

@@ -2,6 +2,8 @@
 
 #include "jsfx/gfx/hq_rasterizer.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +34,18 @@ uint32_t partialCopy(uint32_t d, uint32_t c, int k) {
     out |= uint32_t(cb + (db - cb) * (256 - k) / 256) << shift;
   }
   return out;
+}
+
+// The first cell from x on (before end) whose delta is not 0, else end. Inside a shape and
+// in its holes the deltas are 0 over long runs, so they are scanned four at a time.
+int nextNonZeroCell(const float* cells, int x, int end) {
+  const __m128 zero = _mm_setzero_ps();
+  for (; x + 4 <= end; x += 4) {
+    const int differs = _mm_movemask_ps(_mm_cmpneq_ps(_mm_loadu_ps(cells + x), zero));
+    if (differs != 0) return x + __builtin_ctz(unsigned(differs));
+  }
+  while (x < end && cells[x] == 0.0f) ++x;
+  return x;
 }
 
 }  // namespace
@@ -223,13 +237,12 @@ void HqRasterizer::composite(draw::BitmapView bitmap, uint32_t colour, float alp
       const int k = int(a * 256.0f + 0.5f);
       if (k <= 0) {
         // Nothing to draw until the coverage changes again (the hole of a ring, say).
-        while (x + 1 < end && cells[x + 1] == 0.0f) ++x;
+        x = nextNonZeroCell(cells, x + 1, end) - 1;
         continue;
       }
       if (mode == draw::kModeCopy && k >= 256) {
         // A run of full coverage lasts while the following deltas are 0.
-        int runEnd = x + 1;
-        while (runEnd < end && cells[runEnd] == 0.0f) ++runEnd;
+        const int runEnd = nextNonZeroCell(cells, x + 1, end);
         draw::fillPixels(pixels + x, runEnd - x, colour);
         x = runEnd - 1;
       } else if (mode == draw::kModeCopy) {

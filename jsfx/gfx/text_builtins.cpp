@@ -84,12 +84,13 @@ void GfxContext::drawText(Program& program, const char* text, size_t length, dou
 
 double gfx_setfont(Program* p, int argc, double** args) {
   if (!p->gfxContext) return 0;
-  if (gfxTraceEnabled()) traceGfxCall("gfx_setfont", argc, args, *p);
+  traceGfxCall("gfx_setfont", argc, args, *p);
   return p->gfxContext->setFont(*p, argc, args);
 }
 
 double gfx_drawstr(Program* p, int argc, double** args) {
   if (argc <= 0) return 0;
+  observeGfxCall("gfx_drawstr", argc, args, *p);
   if (gfxTraceEnabled()) {
     std::string text;
     try {
@@ -97,7 +98,10 @@ double gfx_drawstr(Program* p, int argc, double** args) {
     } catch (...) {  // out of memory: the text is left out
     }
     std::fprintf(stderr, "gfx_drawstr '%s' ", text.c_str());
-    traceGfxCall("", argc, args, *p);
+    try {  // the call's own line; the observer has seen the call already
+      std::fputs(gfxTraceLine("", argc, args, *p).c_str(), stderr);
+    } catch (...) {  // out of memory: the line is skipped
+    }
   }
   GfxContext* context = p->gfxContext;
   if (!context) return 0;
@@ -111,6 +115,8 @@ double* gfx_measurestr(Program* p, double* str, double* w, double* h) {
   GfxContext* context = p->gfxContext;
   if (!context) return str;
   double* extra[2] = {w, h};
+  double* observed[3] = {str, w, h};
+  observeGfxCall("gfx_measurestr", 3, observed, *p);
   std::string text;
   if (!copyHandleText(*p, *str, &text)) return str;
   context->drawText(*p, text.data(), text.size(), extra, 2, GfxContext::kTextMeasure);
@@ -121,6 +127,7 @@ double* gfx_drawnumber(Program* p, double* n, double* ndigits) {
   GfxContext* context = p->gfxContext;
   if (!context) return n;
   double* args[2] = {n, ndigits};
+  observeGfxCall("gfx_drawnumber", 2, args, *p);
   if (context->openCache) context->offerToRecording(*p, kNumberCallKind, 2, args);
   draw::Bitmap* target = context->targetBitmap(p->gfx_dest, true);
   if (!target) return n;

@@ -1,8 +1,14 @@
 // jsfx-gfxshot: runs a scripted @gfx for a few frames and writes the frame buffer as a PNG.
 //
 //   jsfx-gfxshot [--size WxH] [--frames N] [--scale S] [--script FILE] out.png
+//   jsfx-gfxshot --effect [--zoom Z] [--density D] [--mouse X,Y] [--slider N=V]...
+//                [--var NAME=V]... out.png
 //
-// Without --script it draws a built-in scene with every kind of shape.
+// Without --script it draws a built-in scene with every kind of shape. With --effect it
+// draws the compressor's interface: sliders set first (--slider 21=0 is the Graphite
+// theme), the mouse at X,Y in frame-buffer pixels, and effect variables set before the
+// last frame (--var e0=-20 shows the low band at -20 dB, --var show_about=1 opens the
+// About box).
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +19,7 @@
 #include <vector>
 
 #include "demo_program.h"
+#include "effect_shot.h"
 #include "gfx_script.h"
 #include "jsfx/gfx/gfx_context.h"
 #include "png_writer.h"
@@ -31,13 +38,50 @@ class ScriptProgram : public demo::DemoGain_Program {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: jsfx-gfxshot [--size WxH] [--frames N] [--scale S] [--script FILE] out.png\n");
+               "usage: jsfx-gfxshot [--size WxH] [--frames N] [--scale S] [--script FILE] out.png\n"
+               "       jsfx-gfxshot --effect [--zoom Z] [--density D] [--mouse X,Y] "
+               "[--slider N=V]... [--var NAME=V]... out.png\n");
   return 2;
+}
+
+// jsfx-gfxshot --effect ...
+int effectMain(int argc, char** argv) {
+  gfxshot::EffectShot shot;
+  std::string outPath;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--zoom" && hasValue) {
+      shot.zoom = std::atof(argv[++i]);
+    } else if (a == "--density" && hasValue) {
+      shot.density = std::atof(argv[++i]);
+    } else if (a == "--mouse" && hasValue) {
+      if (std::sscanf(argv[++i], "%lf,%lf", &shot.mouseX, &shot.mouseY) != 2) return usage();
+    } else if (a == "--slider" && hasValue) {
+      int n = 0;
+      double v = 0;
+      if (std::sscanf(argv[++i], "%d=%lf", &n, &v) != 2 || n < 1 || n > 256) return usage();
+      shot.sliders.emplace_back(n, v);
+    } else if (a == "--var" && hasValue) {
+      const std::string assignment = argv[++i];
+      const size_t equals = assignment.find('=');
+      if (equals == std::string::npos || equals == 0) return usage();
+      shot.variables.emplace_back(assignment.substr(0, equals),
+                                  std::atof(assignment.c_str() + equals + 1));
+    } else if (!a.empty() && a[0] != '-' && outPath.empty()) {
+      outPath = a;
+    } else {
+      return usage();
+    }
+  }
+  if (outPath.empty()) return usage();
+  return gfxshot::writeEffectShot(shot, outPath) ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--effect") == 0) return effectMain(argc, argv);
   int width = 640, height = 360, frames = 3;
   double scale = 1.0;
   std::string scriptPath, outPath;
