@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "gfx_probe_program.h"
@@ -128,6 +129,18 @@ protected:
         return runUntil([&] {
             int cw, ch;
             return editor->capture(&shown, &cw, &ch) && shown == expected;
+        });
+    }
+    // Runs the loop until the host window shows a drawn interface (many colours) whose lowest
+    // tenth, where the effect's footer lies, is drawn too: the effect fills the whole window.
+    bool showsInterfaceDownToTheFooter() {
+        std::vector<uint32_t> shown;
+        return runUntil([&] {
+            int w = 0, h = 0;
+            if (!editor->capture(&shown, &w, &h) || h < 10) return false;
+            const auto footer = shown.begin() + ptrdiff_t(w) * (h - h / 10);
+            return std::set<uint32_t>(shown.begin(), footer).size() > 100 &&
+                   std::set<uint32_t>(footer, shown.end()).size() > 20;
         });
     }
     bool editSeen(Kind kind, Steinberg::Vst::ParamID id) {
@@ -294,9 +307,53 @@ TEST_F(EditorOnX11, ZampOpensAtItsSizeAndFollowsTheZoom) {
     load(ZAMP_BUNDLE);
     open();
     EXPECT_EQ(childSize(), std::make_pair(496, 380));
+    EXPECT_TRUE(showsInterfaceDownToTheFooter());
     ASSERT_TRUE(editor->setContentScale(1.5f));
     EXPECT_TRUE(runUntil([&] { return childSize() == std::make_pair(744, 570); }));
-    loop().run(100);  // frames run while the effect draws whatever it draws
+    EXPECT_TRUE(showsInterfaceDownToTheFooter()) << "the effect draws at the new size";
+}
+
+// The effect's own interface at 100 %: the Depth knob's centre, and the drag that takes
+// Depth from its default 30 % up by half a percent per pixel.
+constexpr int kZampDepthX = 90, kZampDepthY = 100, kZampDragUp = 40;
+
+TEST_F(EditorOnX11, DraggingAZampKnobIsAnEditOfTheHostAndTheHostsUndoTakesItBack) {
+    load(ZAMP_BUNDLE);
+    const vsthost::ParameterDescription* depth = plugin->findParameter("Depth");
+    const vsthost::ParameterDescription* editState = plugin->findParameter("Edit state");
+    ASSERT_TRUE(depth && editState);
+    const double before = plugin->controller()->getParamNormalized(depth->id);
+    ASSERT_NO_FATAL_FAILURE(startAudio());
+    open();
+    ASSERT_EQ(childSize(), std::make_pair(496, 380));
+
+    client.motion(child, kZampDepthX, kZampDepthY, 0);
+    client.press(child, kZampDepthX, kZampDepthY);
+    // The knob follows the mouse from where a frame first saw it held: creep up a pixel at a
+    // time, still on the knob, until the host hears of a change, then make the rest of the drag.
+    for (int up = 1; up <= 15 && lastPerformed(depth->id) < 0; ++up) {
+        client.motion(child, kZampDepthX, kZampDepthY - up, vsthost::kButton1Held);
+        runUntil([&] { return lastPerformed(depth->id) >= 0; }, 100);
+    }
+    ASSERT_GT(lastPerformed(depth->id), before) << "the knob took the drag";
+    EXPECT_TRUE(editSeen(Kind::Begin, depth->id));
+    client.motion(child, kZampDepthX, kZampDepthY - kZampDragUp, vsthost::kButton1Held);
+    ASSERT_TRUE(runUntil([&] { return lastPerformed(depth->id) > before + 0.15; }));
+    client.release(child, kZampDepthX, kZampDepthY - kZampDragUp);
+    ASSERT_TRUE(runUntil([&] { return editSeen(Kind::End, depth->id); }));
+    const double after = lastPerformed(depth->id);
+    EXPECT_DOUBLE_EQ(plugin->controller()->getParamNormalized(depth->id), after);
+    ASSERT_TRUE(runUntil([&] { return lastPerformed(editState->id) > 0; }))
+        << "the finished drag is one undo step";
+    EXPECT_TRUE(plugin->handler().dirty());
+
+    // The host's undo: "Edit state" goes back to the key before the drag.
+    EXPECT_EQ(plugin->controller()->setParamNormalized(editState->id, 0.0), Steinberg::kResultOk);
+    EXPECT_DOUBLE_EQ(plugin->controller()->getParamNormalized(depth->id), before);
+    // ... and the redo brings the drag's value back.
+    EXPECT_EQ(plugin->controller()->setParamNormalized(editState->id, lastPerformed(editState->id)),
+              Steinberg::kResultOk);
+    EXPECT_DOUBLE_EQ(plugin->controller()->getParamNormalized(depth->id), after);
 }
 
 }  // namespace
