@@ -47,6 +47,8 @@ inline int32_t loopCount(double n) {
 
 inline bool truth(double x) { return std::fabs(x) >= 1e-5; }
 inline bool nearlyEqual(double a, double b) { return std::fabs(a - b) < 1e-5; }
+// lo <= x < hi: the hit test of a row, a button or a box edge.
+inline bool inRange(double x, double lo, double hi) { return lo <= x && x < hi; }
 
 // min and max whose NaN argument never wins: a NaN limit falls to the bound.
 inline double clampTo(double x, double lo, double hi) {

@@ -203,7 +203,9 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   double userNameToString(double k, double string);
   double userPresetLabel(double k, double string);
   // Ends the name dialog with the text of name_edit as the name of user preset name_edit_slot
-  // (empty: "User" and the slot number plus one) and leaves the slot in name_saved_slot.
+  // (empty: "User" and the slot number plus one) and leaves the slot in name_saved_slot. A
+  // dialog opened as new whose slot another instance has used meanwhile takes the first free
+  // slot instead, or saves nothing when the bank has filled up.
   double commitNameEntry();
   // The end of the frame after commitNameEntry: stores the current settings as user preset
   // name_saved_slot, makes it current and publishes it; nothing while name_saved_slot < 0.
@@ -253,6 +255,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void applyTheme(double style);
   void setColour(double colour);
   void setColourAlpha(double colour, double alpha);
+  void setRgb(double red, double green, double blue, double alpha = 1);  // parts 0..1
 
   // Widgets and geometry (ui_widgets.cpp). Strings are handles.
   void drawKnob(double i, double cx, double cy, double radius);
@@ -264,6 +267,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void drawMenuRow(double x, double y, double w, double caption, double hovered,
                    double disabled, double current);
   void drawButton(double x, double y, double w, double h);
+  void fillRect(double x, double y, double w, double h);
   void fillRoundRect(double x, double y, double w, double h, double radius);
   void drawCentredText(double text, double x, double y, double w, double h);
   void formatGain(double v);  // into kv
@@ -308,6 +312,41 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void presetMenuInput();
   void drawPresetOverlay();
   void handleNameEntryKeys();
-  void drawNameDialog();
-  void openNameEntryAt(double k);  // opens the name dialog for user preset k
+  double drawNameDialog();  // -1 in the frame in which a click closes the dialog, else 0
+
+  // Preset menus (ui_preset_menu.cpp, ui_preset_menu_draw.cpp).
+  double buildUserList();  // the used user presets into pm_ulist; returns pm_un
+  double menuRowCount(double list);
+  void layoutPresetMenus();
+  void layoutPresetList();  // pm_n, pm_vis, pm_scroll and pm_ry for the list of pm_cat
+  void presetListInput();
+  void saveMenuInput();
+  void deleteConfirmationInput();
+  void drawPresetList();
+  void drawSaveMenu();
+  void drawDeleteConfirmation();
+
+  // Name dialog (ui_name_dialog.cpp). Both open the dialog for user preset k and return 1;
+  // openNameEntryAt is the entry of the save commands.
+  double openNameEntry(double k);
+  double openNameEntryAt(double k);
+  // The dialog was opened for the first free user preset: its commit takes the first free
+  // one again when another instance has used that slot meanwhile.
+  bool nameEntryAsNew = false;
+
+  // One-line UTF-8 text field (ui_text_field.cpp): one field at a time, its caret and view in
+  // pt_pos and pt_view. Strings are handles; positions are byte indices.
+  double textFieldKey(double s, double c, double limit);
+  double insertTypedChar(double s, double limit, double c);
+  double deleteTextRange(double s, double from, double to);
+  double prevCharPos(double s, double p);
+  double nextCharPos(double s, double p);
+  double caretToEnd(double s);
+  double layoutTextField(double s, double x, double y, double w, double h, double innerPad,
+                         double clicked, double mouseX, double mouseY);
+  double scrollTextField(double s, double innerWidth);
+  double textPrefixWidth(double s, double from, double to);
+
+  // The literal of a pair (Russian first, English second) in the language of help_lang.
+  double textInHelpLanguage(int pair);
 };

@@ -66,6 +66,7 @@ constexpr double kHelpRussian = 1104400;
 constexpr double kLevelDisplay = 1105000;       // three displayed band levels (dB)
 constexpr double kSignature = 1106000;          // this frame's screen signature, 47 values
 constexpr double kSignaturePrevious = 1106100;  // the previous frame's
+constexpr double kUserList = 1111000;           // the preset menu's used user presets (98)
 
 // Preset records (32 values each: a used marker, then sliders 1..31).
 constexpr double kFactoryRecords = 1102000;  // the 7 factory presets

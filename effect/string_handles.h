@@ -46,6 +46,7 @@ constexpr double kFv = named(k_fv);
 constexpr double kPname = named(k_pname);
 constexpr double kKw = named(k_kw);
 constexpr double kZkL = named(k_zk_l);
+constexpr double kNameEdit = named(k_name_edit);  // the name dialog's text
 
 // Literal numbers (literals.cpp) that the interface draws or formats with.
 enum Literal : int {
@@ -53,8 +54,14 @@ enum Literal : int {
   kLitKnobCaptions = 60,  // five: Depth, Time, Upward, Downward, Mix
   kLitTitle = 65,
   kLitEmpty = 66,
+  kLitByteFormat = 67,  // "%c"
   kLitUserLabel = 68,  // "User %d"
   kLitArial = 69,
+  // The name dialog. A pair is the Russian text followed by the English one.
+  kLitNameTitle = 70,        // pair
+  kLitNamePlaceholder = 72,  // pair
+  kLitCancel = 74,           // pair
+  kLitNameSave = 76,         // pair
   kLitSave = 77,
   kLitZeroGain = 78,
   kLitSignedGain = 79,
@@ -78,6 +85,17 @@ enum Literal : int {
   kLitIn = 99,
   kLitOut = 100,
   kLitHelpButton = 101,
+  // The preset menus and the delete confirmation.
+  kLitFactory = 102,
+  kLitUser = 103,
+  kLitSubmenuMark = 104,
+  kLitSaveCurrentAsNew = 105,
+  kLitBankFull = 106,       // "%d presets: delete one first"
+  kLitReplace = 107,        // "Replace \"%s\""
+  kLitSaveAsNew = 108,
+  kLitDeleteTitle = 109,    // pair
+  kLitDeleteNote = 111,     // pair
+  kLitDeleteButton = 113,   // pair
   // The About box. A pair is the Russian text followed by the English one.
   kLitAboutTagline = 115,            // pair
   kLitMakerLines = 117,              // five; the third opens the maker's web page

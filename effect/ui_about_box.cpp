@@ -13,6 +13,7 @@
 
 using linear_vxr::callBuiltin;
 using linear_vxr::finiteOrZero;
+using linear_vxr::inRange;
 using linear_vxr::kHiddenMouse;
 using linear_vxr::truth;
 namespace str = linear_vxr::str;
@@ -22,14 +23,6 @@ namespace {
 // The window sizes of the five size buttons, as factors of the base size.
 constexpr double kZoomSteps[] = {0.5, 0.75, 1, 1.25, 1.5};
 constexpr int kZoomStepCount = int(sizeof(kZoomSteps) / sizeof(kZoomSteps[0]));
-
-bool inRange(double x, double lo, double hi) { return lo <= x && x < hi; }
-
-// The text of a literal pair that stands Russian first, English second, in the language of
-// help_lang.
-double inHelpLanguage(const LinearVXR_Program& p, int pair) {
-  return str::literal(truth(p.help_lang) ? pair : pair + 1);
-}
 
 void drawAt(LinearVXR_Program& p, double text, double x, double y) {
   p.gfx_x = finiteOrZero(x);
@@ -142,7 +135,7 @@ void LinearVXR_Program::drawAboutBox() {
 
   selectFont(7);
   setColour(tk_ctext);
-  drawAt(*this, inHelpLanguage(*this, str::kLitAboutTagline), ax_, ay_ + 34 * r);
+  drawAt(*this, textInHelpLanguage(str::kLitAboutTagline), ax_, ay_ + 34 * r);
   drawAt(*this, str::literal(str::kLitMakerLines), ax_, ay_ + 60 * r);
   drawAt(*this, str::literal(str::kLitMakerLines + 1), ax_, ay_ + 78 * r);
 
@@ -162,13 +155,13 @@ void LinearVXR_Program::drawAboutBox() {
   drawAt(*this, str::literal(str::kLitMakerLines + 3), ax_, ay_ + 122 * r);
   drawAt(*this, str::literal(str::kLitMakerLines + 4), ax_, ay_ + 140 * r);
 
-  drawRowLabel(*this, inHelpLanguage(*this, str::kLitHelpLanguage), alang_y);
+  drawRowLabel(*this, textInHelpLanguage(str::kLitHelpLanguage), alang_y);
   const int language = truth(help_lang) ? 1 : 0;
   for (int i = 0; i < 2; ++i)
     drawChoiceButton(*this, languageButtonX(*this, i), alang_y, alang_w, i == language,
                      int(alang_hot) == i, str::literal(str::kLitLanguageNames + i));
 
-  drawRowLabel(*this, inHelpLanguage(*this, str::kLitWindowSize), asize_y);
+  drawRowLabel(*this, textInHelpLanguage(str::kLitWindowSize), asize_y);
   if (truth(gfx_host_resize)) {
     // The size in force is the editor's zoom without the display's scale.
     const double size = gfx_zoom / std::fmax(1, gfx_zoom_os);
@@ -182,14 +175,14 @@ void LinearVXR_Program::drawAboutBox() {
     selectFont(5);
     setColour(tk_cdim);
     measureString(str::literal(str::kLitLineHeightProbe));
-    drawAt(*this, inHelpLanguage(*this, str::kLitHostSizesWindow), alang_x,
+    drawAt(*this, textInHelpLanguage(str::kLitHostSizesWindow), alang_x,
            asize_y + std::floor((alang_h - th) / 2));
   }
 
   selectFont(5);
   setColour(tk_cdim);
   drawAt(*this,
-         inHelpLanguage(*this, truth(gfx_host_resize) ? str::kLitClickElsewhereToClose
+         textInHelpLanguage(truth(gfx_host_resize) ? str::kLitClickElsewhereToClose
                                                       : str::kLitClickAnywhereToClose),
          ax_, abox_y + abox_ht - 24 * r);
 }

@@ -11,6 +11,7 @@
 using linear_vxr::clampTo;
 using linear_vxr::eelAnd;
 using linear_vxr::finiteOrZero;
+using linear_vxr::inRange;
 using linear_vxr::nearlyEqual;
 using linear_vxr::truth;
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr double kDoubleClickSeconds = 0.35;
 
-inline bool inRange(double x, double lo, double hi) { return lo <= x && x < hi; }
 inline bool within(double x, double y, double cx, double cy, double radius) {
   return (y - cy) * (y - cy) + (x - cx) * (x - cx) < radius * radius;
 }

@@ -32,6 +32,7 @@ void LinearVXR_Program::initInterfaceRegions() {
   jsfx::storeSharedIfChanged(sg_n, layout::kSignature);
   jsfx::storeSharedIfChanged(sg_o, layout::kSignaturePrevious);
   jsfx::storeSharedIfChanged(sg_k, kSignatureLength);
+  jsfx::storeSharedIfChanged(pm_ulist, layout::kUserList);
 }
 
 void LinearVXR_Program::initInterfaceState() {
@@ -130,9 +131,10 @@ void LinearVXR_Program::decideRedraw() {
     for (int i = kSignatureFullPart; i < kSignatureLength; ++i)
       if (!(now(i) == before(i))) draw_mode = 1;
   // An open overlay is never drawn over in part. The name dialog shades the whole window
-  // every frame, so the interface under it is repainted every frame too.
+  // every frame, so the interface under it is repainted every frame too, and once more in
+  // the frame in which it closed (by a key, before anything was drawn).
   if (draw_mode == 1 && (truth(pm_open) || truth(show_about))) draw_mode = 2;
-  if (name_edit_slot >= 0) draw_mode = 2;
+  if (name_edit_slot >= 0 || truth(name_modal)) draw_mode = 2;
   if (!(pm_scroll == lo_pm_scroll_o) || !(pm_del == lo_pm_del_o)) {
     draw_mode = 2;
     lo_pm_scroll_o = pm_scroll;

@@ -98,3 +98,7 @@ void LinearVXR_Program::setColourAlpha(double colour, double alpha) {
 }
 
 void LinearVXR_Program::setColour(double colour) { setColourAlpha(colour, 1); }
+
+void LinearVXR_Program::setRgb(double red, double green, double blue, double alpha) {
+  linear_vxr::callBuiltin(jsfx::gfx_set, this, {red, green, blue, alpha});
+}

@@ -53,6 +53,10 @@ void LinearVXR_Program::formatString(double dest, double format, double value) {
   callBuiltin(jsfx::sprintf, this, {dest, format, value});
 }
 
+double LinearVXR_Program::textInHelpLanguage(int pair) {
+  return str::literal(truth(help_lang) ? pair : pair + 1);
+}
+
 void LinearVXR_Program::drawCentredText(double text, double x, double y, double w, double h) {
   measureString(text);
   gfx_x = finiteOrZero(std::floor((w - tw) / 2 + x));
@@ -68,6 +72,10 @@ void LinearVXR_Program::formatGain(double v) {
 }
 
 // ---- shapes ----
+
+void LinearVXR_Program::fillRect(double x, double y, double w, double h) {
+  callBuiltin(jsfx::gfx_rect, this, {x, y, w, h});
+}
 
 void LinearVXR_Program::fillRoundRect(double x, double y, double w, double h, double radius) {
   const double limit = std::fmin(w, h) / 2;

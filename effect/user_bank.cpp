@@ -201,7 +201,9 @@ double LinearVXR_Program::firstFreeUserSlot() {
 // Nothing happens while all 98 user presets are used.
 double LinearVXR_Program::saveAsNewUserPreset() {
   const double k = firstFreeUserSlot();
-  if (k >= 0) openNameEntryAt(k);
+  if (k < 0) return 0;
+  openNameEntryAt(k);
+  nameEntryAsNew = true;
   return 0;
 }
 

@@ -15,7 +15,6 @@ namespace presets = linear_vxr::presets;
 namespace {
 
 constexpr double kLiteralUserLabel = linear_vxr::str::literal(linear_vxr::str::kLitUserLabel);
-constexpr double kNameEdit = linear_vxr::str::named(linear_vxr::str::k_name_edit);
 
 }  // namespace
 
@@ -58,7 +57,17 @@ double LinearVXR_Program::userPresetLabel(double k, double string) {
 
 double LinearVXR_Program::commitNameEntry() {
   if (name_edit_slot < 0) return 0;
-  double edit = kNameEdit;
+  // Another editor may have changed the bank since this frame's poll; taking its change in
+  // now keeps the next poll from overwriting the name stored here before it is published.
+  pollBank();
+  if (nameEntryAsNew && snapUsed(snap_user + name_edit_slot) != 0) {
+    // The free slot this dialog was opened for was taken meanwhile: the first free one
+    // instead, and nothing saved (no preset overwritten) when none is left.
+    name_edit_slot = firstFreeUserSlot();
+    if (name_edit_slot < 0) return 0;
+  }
+  nameEntryAsNew = false;
+  double edit = linear_vxr::str::kNameEdit;
   if (jsfx::strlen(this, &edit) == 0)
     linear_vxr::callBuiltin(jsfx::sprintf, this, {edit, kLiteralUserLabel, name_edit_slot + 1});
   setUserName(name_edit_slot, edit);

@@ -1,8 +1,9 @@
-// The compressor's interface frame: one full redraw (what every mouse move costs) and one
-// redraw of the band bars alone (a moving level display), at zoom 1 and 2 (496 x 380 and
-// 992 x 760 pixels), through the effect's @gfx on our runtime. The yardstick is cairo's
-// image backend replaying the very calls of the same frame, recorded from the runtime with
-// their colours and pens, so the ratio is read in one run.
+// The compressor's interface frame: one full redraw (what every mouse move costs), one
+// redraw of the band bars alone (a moving level display), and full redraws under the preset
+// menu and the name dialog, at zoom 1 and 2 (496 x 380 and 992 x 760 pixels), through the
+// effect's @gfx on our runtime. The yardstick of the first two is cairo's image backend
+// replaying the very calls of the same frame, recorded from the runtime with their colours
+// and pens, so the ratio is read in one run.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -54,6 +55,26 @@ void barsRedraw(UiHarness& ui, int frame) {
   ui.frame();
 }
 
+// The preset menu open on the Factory list, the mouse moving between two of its rows.
+void presetMenuFrame(UiHarness& ui, int frame) {
+  auto& p = ui.program;
+  p.pm_open = 1;
+  p.pm_cat = 1;
+  ui.mouseX = p.pm_rx + 40;
+  ui.mouseY = p.pm_ry + (frame % 2 ? 1.5 : 2.5) * p.pm_rh;
+  ui.frame();
+}
+
+// The name dialog open on a name longer than its field (scrolled, measured every frame), the
+// mouse still: every frame is a full redraw under the dialog.
+void nameDialogFrame(UiHarness& ui, int) {
+  if (ui.program.name_edit_slot < 0) {
+    ui.program.openNameEntryAt(0);
+    ui.queueText("A long name that needs the field to scroll to its end");
+  }
+  ui.frame();
+}
+
 template <void (*Step)(UiHarness&, int)>
 void BM_RuntimeFrame(benchmark::State& state) {
   UiHarness ui(atZoom(int(state.range(0))));
@@ -61,7 +82,7 @@ void BM_RuntimeFrame(benchmark::State& state) {
   ui.context.callObserver = nullptr;  // the log is for the yardstick, not part of a frame
   ui.frames(2);
   int frame = 0;
-  int expectedMode = Step == fullRedraw ? 2 : 1;
+  int expectedMode = Step == barsRedraw ? 1 : 2;
   for (auto _ : state) {
     Step(ui, ++frame);
     benchmark::DoNotOptimize(ui.context.framebufferBits());
@@ -76,6 +97,17 @@ BENCHMARK_TEMPLATE(BM_RuntimeFrame, fullRedraw)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_RuntimeFrame, barsRedraw)
     ->Name("band_bars/runtime")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
+// The overlays have no yardstick: the replay knows the calls of the interface, not theirs.
+BENCHMARK_TEMPLATE(BM_RuntimeFrame, presetMenuFrame)
+    ->Name("preset_menu/runtime")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_RuntimeFrame, nameDialogFrame)
+    ->Name("name_dialog/runtime")
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMicrosecond);

@@ -425,10 +425,13 @@ TEST_F(ControlsTest, ABCellsCopyAndPresetArrows) {
 
 TEST_F(ControlsTest, AnOpenMenuKeepsTheControlsFromTheMouse) {
   p.pm_open = 1;
-  dragFrom(knob(0), 0, -100);
-  EXPECT_EQ(ui.slider(1), 30);
   ui.moveTo(knob(0).x, knob(0).y);
+  EXPECT_EQ(p.hover_knob, -1);
   ui.turnWheel(120);
+  EXPECT_EQ(ui.slider(1), 30);
+  // The press that closes the menu starts no drag.
+  dragFrom(knob(0), 0, -100);
+  EXPECT_EQ(p.pm_open, 0);
   EXPECT_EQ(ui.slider(1), 30);
   EXPECT_TRUE(ui.takeAutomated().empty());
 }

@@ -290,6 +290,35 @@ TEST(UiFrame, ANarrowHeaderLeavesTheVersionOut) {
   EXPECT_EQ(ui.named("gfx_circle").empty(), false);
 }
 
+// A frame buffer smaller than the base layout: the bands block keeps its least height of
+// 140u, every layout value stays finite, and frames, a drag and the About box run in the
+// buffer (the sanitizer builds catch a stray write).
+TEST(UiLayout, AWindowSmallerThanTheLayoutKeepsTheBandsBlockAndDrawsInBounds) {
+  const struct {
+    int width, height;
+    double zoom;
+  } cases[] = {{300, 200, 1}, {40, 30, 1}, {1, 1, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    UiSettings s = zoomed(c.zoom);
+    s.width = c.width;
+    s.height = c.height;
+    UiHarness ui(s);
+    ui.frame();
+    auto& p = ui.program;
+    EXPECT_EQ(p.bk_h, 140 * c.zoom);
+    for (const char* name : {"foot_y", "fad_bot", "bar_x1", "rh", "row_y0", "knob_y"})
+      EXPECT_TRUE(std::isfinite(*p.findVariable(name))) << name;
+    EXPECT_GT(drawingCalls(ui), 0);
+    ui.pressAt(std::floor(p.columnX(0)), p.knob_y);
+    ui.dragBy(0, -40);
+    ui.release();
+    ui.program.show_about = 1;
+    ui.moveTo(c.width / 2.0, c.height / 2.0);
+    EXPECT_LE(p.abox_x + p.abox_wd, c.width);
+  }
+}
+
 TEST(UiFrame, BandsThatAreNotHeardAreDimmed) {
   UiHarness ui;
   ui.setSlider(25, 1);  // Solo M

@@ -14,6 +14,7 @@
 
 #include "effect/effect_entry.h"
 #include "effect/linear_vxr_program.h"
+#include "font/font.h"
 #include "jsfx/effect_instance.h"
 #include "jsfx/gfx/gfx_context.h"
 
@@ -128,6 +129,13 @@ class UiHarness {
   void turnWheel(double units) {
     wheel += units;
     frame();
+  }
+
+  // Queues the characters of a UTF-8 text as the view delivers typed keys: one code point
+  // each, for the next frame's gfx_getchar.
+  void queueText(const std::string& text) {
+    for (size_t pos = 0; pos < text.size();)
+      context.pushChar(int(font::decodeUtf8(text.data(), text.size(), &pos)));
   }
 
   double slider(int n) const { return program.sliderVariable(n); }

@@ -28,7 +28,8 @@ bool writeEffectShot(const EffectShot& shot, const std::string& path) {
       return false;
     }
   }
-  if (changed) {
+  ui.queueText(shot.typed);
+  if (changed || !shot.typed.empty()) {
     ui.clockSeconds += 1;  // a pause: the next frame redraws everything
     ui.frame();
   }

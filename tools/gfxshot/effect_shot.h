@@ -14,6 +14,7 @@ struct EffectShot {
   double mouseX = -1, mouseY = -1;
   std::vector<std::pair<int, double>> sliders;            // slider number, value
   std::vector<std::pair<std::string, double>> variables;  // set before the last frame
+  std::string typed;  // UTF-8 text typed as keys into the last frame
 };
 
 // False, with a message on stderr, when the file cannot be written.

@@ -2,13 +2,14 @@
 //
 //   jsfx-gfxshot [--size WxH] [--frames N] [--scale S] [--script FILE] out.png
 //   jsfx-gfxshot --effect [--zoom Z] [--density D] [--mouse X,Y] [--slider N=V]...
-//                [--var NAME=V]... out.png
+//                [--var NAME=V]... [--type TEXT] out.png
 //
 // Without --script it draws a built-in scene with every kind of shape. With --effect it
 // draws the compressor's interface: sliders set first (--slider 21=0 is the Graphite
 // theme), the mouse at X,Y in frame-buffer pixels, and effect variables set before the
 // last frame (--var e0=-20 shows the low band at -20 dB, --var show_about=1 opens the
-// About box).
+// About box, --var pm_open=1 the preset menu, --var name_edit_slot=0 the name dialog), and
+// TEXT typed as keys into that frame (the name in the dialog).
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: jsfx-gfxshot [--size WxH] [--frames N] [--scale S] [--script FILE] out.png\n"
                "       jsfx-gfxshot --effect [--zoom Z] [--density D] [--mouse X,Y] "
-               "[--slider N=V]... [--var NAME=V]... out.png\n");
+               "[--slider N=V]... [--var NAME=V]... [--type TEXT] out.png\n");
   return 2;
 }
 
@@ -68,6 +69,8 @@ int effectMain(int argc, char** argv) {
       if (equals == std::string::npos || equals == 0) return usage();
       shot.variables.emplace_back(assignment.substr(0, equals),
                                   std::atof(assignment.c_str() + equals + 1));
+    } else if (a == "--type" && hasValue) {
+      shot.typed = argv[++i];
     } else if (!a.empty() && a[0] != '-' && outPath.empty()) {
       outPath = a;
     } else {

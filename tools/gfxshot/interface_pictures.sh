@@ -23,3 +23,12 @@ for density in 1 2; do
 done
 "$shot" --effect --var show_about=1 docs/about-en-1x.png
 "$shot" --effect --density 2 --var show_about=1 --var help_lang=1 docs/about-ru-2x.png
+# The preset menu with the Factory list open and the mouse on "Lift only", and the name
+# dialog with a typed name, in English at 100 % and at 200 % (the dialog in Russian).
+for zoom in 1 2; do
+  "$shot" --effect --zoom "$zoom" --mouse "$((400 * zoom)),$((127 * zoom))" \
+    --var pm_open=1 --var pm_cat=1 "docs/preset-menu-${zoom}x.png"
+done
+"$shot" --effect --var name_edit_slot=0 --type "Warm bass" docs/name-dialog-en-1x.png
+"$shot" --effect --zoom 2 --var name_edit_slot=0 --var help_lang=1 \
+  --type "Тёплый бас" docs/name-dialog-ru-2x.png
