@@ -1,5 +1,6 @@
 // The host side that a plug-in talks back to: application context, run loop, component handler.
 #pragma once
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -10,14 +11,23 @@
 
 namespace vsthost {
 
-// The run loop a Linux plug-in registers its timers with. The host has no event loop of its
-// own: whoever drives the host calls runTimers() (the UI thread's idle), which fires every
-// registered timer once. File-descriptor handlers are accepted and never fired.
+// The run loop a Linux plug-in registers its timers and file descriptors with. The host has
+// no event loop of its own: whoever drives the host either calls runTimers() (the UI thread's
+// idle), which fires every registered timer once, or run()/runUntil(), which wait on the
+// registered descriptors and fire the timers at their intervals, as a real host's loop does.
 class RunLoop final : public HostOwned<Steinberg::Linux::IRunLoop> {
 public:
     ~RunLoop() override;
     void runTimers();
+    // Runs the loop for about ms milliseconds.
+    void run(int ms);
+    // Runs the loop until done() answers true (checked after every step) or timeoutMs pass;
+    // whether done() answered true.
+    bool runUntil(const std::function<bool()>& done, int timeoutMs);
+    // Called once per step of run()/runUntil() (the host's own window events).
+    void setIdle(std::function<void()> idle) { idle_ = std::move(idle); }
     size_t timerCount() const { return timers_.size(); }
+    size_t eventHandlerCount() const { return handlers_.size(); }
 
     Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler* handler,
                                                        Steinberg::Linux::FileDescriptor fd) override;
@@ -27,8 +37,24 @@ public:
     Steinberg::tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override;
 
 private:
-    std::vector<Steinberg::Linux::ITimerHandler*> timers_;  // each holds one reference
-    std::vector<Steinberg::Linux::IEventHandler*> handlers_;
+    struct Timer {
+        Steinberg::Linux::ITimerHandler* handler;  // holds one reference
+        double intervalMs;
+        double dueMs;
+    };
+    struct Watch {
+        Steinberg::Linux::IEventHandler* handler;  // holds one reference
+        int fd;
+    };
+    // One wait of at most limitMs on the descriptors and the next timer, then the calls due.
+    void step(double limitMs);
+    void fire(std::vector<Timer> due);
+    bool hasTimer(Steinberg::Linux::ITimerHandler* handler) const;
+    bool hasWatch(Steinberg::Linux::IEventHandler* handler) const;
+
+    std::vector<Timer> timers_;
+    std::vector<Watch> handlers_;
+    std::function<void()> idle_;
 };
 
 // The context handed to IPluginBase::initialize and IPluginFactory3::setHostContext: the SDK's

@@ -47,6 +47,8 @@ class Controller : public Steinberg::Vst::EditControllerEx1, private EditTarget 
       Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue plain) override;
   Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                    Steinberg::Vst::ParamValue value) override;
+  // The editor for the view name "editor" once the shared object is known, else null.
+  Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
   // IUnitInfo: the root unit, which every parameter belongs to; an index outside the units
   // is refused.
   Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex,
@@ -73,6 +75,19 @@ class Controller : public Steinberg::Vst::EditControllerEx1, private EditTarget 
   void editorReleased(Editor* editor);
   bool editorOpen() const { return activeEditor != nullptr && editorAttached_; }
 
+  // ---- editor size and zoom (controller_editor.cpp); they outlast the editor ----
+  // The effect's base editor size: its override, else its own size, else 640 x 480.
+  int32_t baseEditorWidth() const;
+  int32_t baseEditorHeight() const;
+  // The zoom, read from the effect's zoom file the first time.
+  double uiZoom();
+  // Sets the zoom (clamped to 0.5..2), writes the zoom file and resizes the editor to the
+  // base size times zoom times the content scale (remembered for the next editor too).
+  void setUiZoom(double zoom);
+  // The effect asks for a base size (ignored below 100 or when unchanged).
+  void setBaseWidth(double width);
+  void setBaseHeight(double height);
+
   // The record of a slider number, or null.
   const SliderParam* findSliderParam(int32_t number) const;
   // The record whose texts parameter id shows and reads: a slider's, or the records of
@@ -86,6 +101,12 @@ class Controller : public Steinberg::Vst::EditControllerEx1, private EditTarget 
   std::vector<SliderParam> sliderParams;
   EditSync editSync;
   Editor* activeEditor = nullptr;  // not owning; the editor made last by createView
+  int32_t editorWidth = 0;         // the last editor's size in pixels, 0 for none
+  int32_t editorHeight = 0;
+  int32_t baseHeightOverride = 0;  // base size asked for by the effect, 0 for none
+  int32_t baseWidthOverride = 0;
+  double uiZoomCache = 0;          // 0 until first read
+  double contentScale = 1.0;       // the host's content scale factor
 
  protected:
   ~Controller() override;

@@ -26,4 +26,10 @@ std::string presetsDirectory() {
   return underApplicationData("Halvik Audio/Presets");
 }
 
+std::string preferencesDirectory() {
+  if (sys::environmentVariableSet("JSFX_PREFERENCES_DIR"))
+    return sys::environmentVariable("JSFX_PREFERENCES_DIR");
+  return underApplicationData("Halvik/JSFX");
+}
+
 }  // namespace jsfx::vst3

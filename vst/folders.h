@@ -1,5 +1,5 @@
 #pragma once
-// The folders the shell hands to the runtime: where gmem blocks and preset files live.
+// The folders of the shell: where gmem blocks, preset files and the editor's settings live.
 // Overrides come from the environment; the defaults lie under the application-data folder.
 
 #include <string>
@@ -10,5 +10,8 @@ namespace jsfx::vst3 {
 std::string gmemDirectory();
 // HALVIK_PRESETS_DIR when set; else <application data>/Halvik Audio/Presets; else "".
 std::string presetsDirectory();
+// Where the editor keeps its zoom file: JSFX_PREFERENCES_DIR when set (an empty value turns
+// the file off); else <application data>/Halvik/JSFX; else "" (off).
+std::string preferencesDirectory();
 
 }  // namespace jsfx::vst3

@@ -2,48 +2,15 @@
 
 #include "vst/run_loop_timer.h"
 
-#include <atomic>
-#include <new>
 #include <utility>
+
+#include "vst/run_loop_handler.h"
 
 namespace jsfx::vst3 {
 
 using namespace Steinberg;
 using Steinberg::Linux::IRunLoop;
 using Steinberg::Linux::ITimerHandler;
-
-// The object the run loop calls. The run loop may keep references after the timer is gone, so
-// it is reference counted and only forwards while its owner is still attached.
-class RunLoopTimer::Handler final : public ITimerHandler {
- public:
-  explicit Handler(RunLoopTimer* owner) : owner_(owner) {}
-  void detach() { owner_ = nullptr; }
-
-  void PLUGIN_API onTimer() override {
-    if (owner_ != nullptr) owner_->runTick();
-  }
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
-    if (FUnknownPrivate::iidEqual(iid, FUnknown_iid) ||
-        FUnknownPrivate::iidEqual(iid, Linux::ITimerHandler_iid)) {
-      addRef();
-      *obj = static_cast<ITimerHandler*>(this);
-      return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  uint32 PLUGIN_API addRef() override { return ++references_; }
-  uint32 PLUGIN_API release() override {
-    const uint32 left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- private:
-  ~Handler() = default;
-  RunLoopTimer* owner_;
-  std::atomic<uint32> references_{1};
-};
 
 RunLoopTimer::RunLoopTimer(std::function<void()> tick, uint32_t intervalMs)
     : tick_(std::move(tick)), intervalMs_(intervalMs) {}
@@ -74,7 +41,7 @@ bool RunLoopTimer::registerWith(FUnknown* source, bool fromFrame) {
   if (source->queryInterface(Linux::IRunLoop_iid, &object) != kResultOk || object == nullptr)
     return false;
   auto* loop = static_cast<IRunLoop*>(object);
-  auto* handler = new (std::nothrow) Handler(this);
+  RunLoopHandler* handler = RunLoopHandler::create([this] { runTick(); });
   if (handler == nullptr || loop->registerTimer(handler, intervalMs_) != kResultOk) {
     if (handler != nullptr) handler->release();
     loop->release();

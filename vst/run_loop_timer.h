@@ -15,6 +15,8 @@
 
 namespace jsfx::vst3 {
 
+class RunLoopHandler;
+
 class RunLoopTimer {
  public:
   RunLoopTimer(std::function<void()> tick, uint32_t intervalMs);
@@ -38,14 +40,13 @@ class RunLoopTimer {
   void tickIfUndriven();
 
  private:
-  class Handler;
   bool registerWith(Steinberg::FUnknown* source, bool fromFrame);
   void unregister();
   void runTick();
 
   std::function<void()> tick_;
   uint32_t intervalMs_;
-  Handler* handler_ = nullptr;                  // one reference held while registered
+  RunLoopHandler* handler_ = nullptr;           // one reference held while registered
   Steinberg::Linux::IRunLoop* loop_ = nullptr;  // one reference held while registered
   bool fromFrame_ = false;
   bool ticking_ = false;

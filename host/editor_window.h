@@ -1,0 +1,50 @@
+// A plug-in's editor opened the way a Linux host opens it: a top-level X11 window of the host
+// as the parent, the view attached to it as "X11EmbedWindowID", and an IPlugFrame that
+// resizes the parent and lends the host context's run loop (which then drives the editor's
+// timers and file descriptors: run it with HostContext::runLoop().run or runUntil).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+#include "host/plugin.h"
+#include "pluginterfaces/gui/iplugview.h"
+
+namespace vsthost {
+
+class EditorWindow {
+public:
+    // Creates the controller's "editor" view and attaches it to a new window on $DISPLAY.
+    // Null with a message when there is no display, no view, or the view refuses.
+    static std::unique_ptr<EditorWindow> open(Plugin& plugin, std::string* error);
+    // Detaches the view (removed), releases it and closes the window.
+    ~EditorWindow();
+    EditorWindow(const EditorWindow&) = delete;
+    EditorWindow& operator=(const EditorWindow&) = delete;
+
+    Steinberg::IPlugView* view() const;
+    // What the view reports (getSize).
+    Steinberg::ViewRect viewSize() const;
+    // The host window, as the X server sees it now.
+    uint32_t parentWindow() const;
+    void parentSize(int* width, int* height) const;
+    // How often the view asked the frame for a new size.
+    int resizeRequests() const;
+    // The host window's pixels as the server shows them (the editor's included), as 0x00RRGGBB
+    // rows; false for a display that is not 32-bit little-endian true colour.
+    bool capture(std::vector<uint32_t>* pixels, int* width, int* height) const;
+
+    // The user resizes the host window: the view constrains the size, then follows it.
+    Steinberg::ViewRect resizeTo(int width, int height);
+    // The host's content scale factor (IPlugViewContentScaleSupport); false when the view
+    // does not support it.
+    bool setContentScale(float factor);
+
+    struct Impl;
+
+private:
+    explicit EditorWindow(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vsthost

@@ -1,0 +1,165 @@
+// The view's input: buttons, leaving the window, keys and their codes, cursors, drag-out.
+
+#include <gtest/gtest.h>
+
+#include "editor_fixture.h"
+#include "jsfx/gfx/gfx_context.h"
+#include "vst/key_codes.h"
+
+namespace {
+
+using editor_test::EditorFixture;
+using editor_test::key;
+using editor_test::mouse;
+using Type = window::Event::Type;
+
+TEST(ViewInput, ButtonsAreTrackedAsTheEventsNameThem) {
+  EditorFixture f;
+  f.open();
+  window::FakeWindow& w = f.window();
+  jsfx::vst3::View& v = f.view();
+  w.send(mouse(Type::MouseDown, 5, 5, window::kLeftButton));
+  EXPECT_EQ(v.heldButtons, 1);
+  w.send(mouse(Type::MouseDown, 5, 5, window::kRightButton));
+  EXPECT_EQ(v.heldButtons, 3);
+  w.send(mouse(Type::MouseUp, 5, 5, window::kRightButton));
+  EXPECT_EQ(v.heldButtons, 1);
+  w.send(mouse(Type::MouseDown, 5, 5, window::kMiddleButton));
+  EXPECT_EQ(v.heldButtons, 65);
+  w.send(mouse(Type::MouseDown, 5, 5, window::kOtherButton));
+  EXPECT_EQ(v.heldButtons, 65) << "other buttons are not tracked";
+  w.send(mouse(Type::MouseUp, 5, 5, window::kLeftButton | window::kRightButton));
+  EXPECT_EQ(v.heldButtons, 0) << "a release naming several buttons clears them all";
+  EXPECT_EQ(v.pressedLatch, 67) << "every press since the last frame";
+}
+
+TEST(ViewInput, LeavingTheWindowDuringADragKeepsTheLastPosition) {
+  EditorFixture f;
+  f.open();
+  window::FakeWindow& w = f.window();
+  w.send(mouse(Type::MouseDown, 30, 40, window::kLeftButton));
+  w.send(mouse(Type::MouseMove, 33, 44, window::kLeftButton));
+  w.send(mouse(Type::MouseExit, 600, 44, window::kLeftButton));
+  EXPECT_EQ(f.view().mouseX, 33);
+  w.send(mouse(Type::MouseUp, 520, 44, window::kLeftButton));
+  w.send(mouse(Type::MouseExit, 520, 44));
+  EXPECT_EQ(f.view().mouseX, -1);
+  EXPECT_EQ(f.view().mouseY, -1);
+  f.tick();
+  EXPECT_EQ(f.program().seenMouseX, -1);
+}
+
+TEST(ViewInput, NamedKeysArriveAsPackedCodesAndOthersAsCharacters) {
+  struct Case {
+    window::Key key;
+    uint32_t character;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {window::Key::Back, 8, 8},          {window::Key::Tab, 9, 9},
+      {window::Key::Return, 13, 13},      {window::Key::Enter, 13, 13},
+      {window::Key::Escape, 27, 27},      {window::Key::Space, 32, 32},
+      {window::Key::End, 0, 0x656E64},    {window::Key::Home, 0, 0x686F6D65},
+      {window::Key::Left, 0, 0x6C656674}, {window::Key::Up, 0, 0x7570},
+      {window::Key::Right, 0, 0x72676874}, {window::Key::Down, 0, 0x646F776E},
+      {window::Key::PageUp, 0, 0x70677570}, {window::Key::PageDown, 0, 0x7067646E},
+      {window::Key::Insert, 0, 0x696E73}, {window::Key::Delete, 0x7F, 0x64656C},
+      {window::Key::None, 'a', 'a'},      {window::Key::None, 0x0436, 0x0436},  // Cyrillic zhe
+      {window::Key::None, 0x1F600, 0x1F600}, {window::Key::None, 1, 0},  // a control character
+      {window::Key::None, 0, 0},          {window::Key::None, 0x110000, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(jsfx::vst3::gfxKeyCode(c.key, c.character), c.code) << c.code;
+}
+
+TEST(ViewInput, AHeldArrowKeyIsQueuedAndHeldUntilItsRelease) {
+  EditorFixture f;
+  f.open();
+  jsfx::GfxContext& gfx = f.shared().gfx;
+  f.window().send(key(Type::KeyDown, window::Key::Up, 0));
+  f.window().send(key(Type::KeyDown, window::Key::Up, 0));  // a repeat
+  EXPECT_EQ(std::vector<int32_t>(gfx.chars.begin(), gfx.chars.end()), (std::vector<int32_t>{30064, 30064}));
+  EXPECT_EQ(gfx.heldKeys.count(30064), 1u);
+  f.window().send(key(Type::KeyUp, window::Key::Up, 0));
+  EXPECT_EQ(gfx.heldKeys.count(30064), 0u);
+  EXPECT_TRUE(f.view().keySeen);
+}
+
+TEST(ViewInput, KeysGoOnToTheHostUnlessTheEffectTakesTheKeyboard) {
+  struct Case {
+    double hqKeys;
+    uint32_t character;  // as the platform gives it with Shift held
+    int32_t queued;
+    size_t passedOn;
+  };
+  const Case cases[] = {
+      {1, 'a', 'A', 0},  // the effect's own Shift rule
+      {0, 'A', 'A', 1},  // the platform's character
+      {0, 0, -1, 1},     // no code: nothing queued, the host sees it
+  };
+  for (const Case& c : cases) {
+    EditorFixture f;
+    f.open();
+    f.program().gfx_hq_keys = c.hqKeys;
+    f.window().send(key(Type::KeyDown, window::Key::None, c.character, window::kShift));
+    const auto& chars = f.shared().gfx.chars;
+    if (c.queued < 0) {
+      EXPECT_TRUE(chars.empty());
+    } else {
+      ASSERT_EQ(chars.size(), 1u);
+      EXPECT_EQ(chars.front(), c.queued);
+    }
+    EXPECT_EQ(f.window().passedKeys.size(), c.passedOn) << c.hqKeys << " " << c.character;
+  }
+}
+
+TEST(ViewInput, ThreeHundredKeysKeepTheLast256) {
+  EditorFixture f;
+  f.open();
+  for (int i = 0; i < 300; ++i)
+    f.window().send(key(Type::KeyDown, window::Key::None, uint32_t(0x100 + i)));
+  const auto& chars = f.shared().gfx.chars;
+  ASSERT_EQ(chars.size(), 256u);
+  EXPECT_EQ(chars.front(), 0x100 + 44);
+  EXPECT_EQ(chars.back(), 0x100 + 299);
+}
+
+TEST(ViewInput, LosingTheKeyboardReleasesHeldKeys) {
+  EditorFixture f;
+  f.open();
+  f.window().send(key(Type::KeyDown, window::Key::None, 'q'));
+  f.window().send(mouse(Type::FocusOut, 0, 0));
+  EXPECT_TRUE(f.shared().gfx.heldKeys.empty());
+}
+
+TEST(ViewInput, TheCursorFollowsTheEffectsChoiceAtTheNextMove) {
+  struct Case {
+    int32_t id;
+    window::Cursor cursor;
+  };
+  const Case cases[] = {{32644, window::Cursor::HorizontalSize},
+                        {32645, window::Cursor::VerticalSize},
+                        {32646, window::Cursor::SizeAll},
+                        {32649, window::Cursor::Hand},
+                        {32512, window::Cursor::Default}};
+  EditorFixture f;
+  f.open();
+  for (const Case& c : cases) {
+    f.program().cursorId = c.id;
+    f.window().send(mouse(Type::MouseMove, 1, 1));
+    EXPECT_EQ(f.window().cursor, c.cursor) << c.id;
+  }
+}
+
+TEST(ViewInput, ADragOutRequestIsTakenAndNothingIsDragged) {
+  EditorFixture f;
+  f.open();
+  f.program().gfx_dragout_req = 1;
+  f.window().send(mouse(Type::MouseMove, 1, 1));
+  EXPECT_EQ(f.program().gfx_dragout_req, 1) << "only while the left button is held";
+  f.window().send(mouse(Type::MouseDown, 1, 1, window::kLeftButton));
+  f.window().send(mouse(Type::MouseMove, 2, 2, window::kLeftButton));
+  EXPECT_EQ(f.program().gfx_dragout_req, 0);
+  EXPECT_EQ(f.view().heldButtons, 1) << "no system drag took the button";
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+// The editor as a Linux host sees it: the built bundles loaded through the host library, the
+// editor attached to a real parent window on a private Xvfb server, its pixels read back from
+// the server and its input sent through the server.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "gfx_probe_program.h"
+#include "host/editor_window.h"
+#include "host/module.h"
+#include "host/plugin.h"
+#include "host/process_block.h"
+#include "jsfx/gfx/gfx_context.h"
+#include "tests/runtime/temp_folder.h"
+#include "tests/support/private_x_server.h"
+#include "vst/popup_menu.h"
+#include "host/x11_client.h"
+
+namespace {
+
+using Kind = vsthost::ComponentHandler::Kind;
+using Steinberg::ViewRect;
+
+vsthost::HostContext& processHost() {
+    static vsthost::HostContext host("editor x11 test");
+    return host;
+}
+
+// The picture the probe draws for a slider value at a size and zoom, made here with the same
+// program and runtime, as 0x00RRGGBB.
+std::vector<uint32_t> expectedPicture(int width, int height, double knob, double zoom) {
+    gfx_probe::GfxProbe_Program program;
+    jsfx::GfxContext gfx;
+    program.gfxContext = &gfx;
+    program.slider1 = knob;
+    program.gfx_zoom = zoom;
+    gfx.beginFrame(program, width, height, 1.0);
+    program.onGfx();
+    gfx.endFrame();
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[size_t(y) * size_t(width) + size_t(x)] =
+                gfx.framebufferBits()[size_t(y) * size_t(gfx.framebufferRowSpan()) + size_t(x)] & 0xFFFFFFu;
+    return pixels;
+}
+
+class EditorOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!server.available()) GTEST_SKIP() << server.reason();
+        setenv("JSFX_PREFERENCES_DIR", prefs.path().c_str(), 1);
+        ASSERT_TRUE(client.connected());
+    }
+    void TearDown() override {
+        stopAudio = true;
+        if (audio.joinable()) audio.join();
+        editor.reset();
+        plugin.reset();
+        module.reset();
+        unsetenv("JSFX_PREFERENCES_DIR");
+    }
+
+    void load(const char* bundle) {
+        std::string error;
+        module = vsthost::Module::load(bundle, &processHost(), &error);
+        ASSERT_TRUE(module) << error;
+        plugin = vsthost::Plugin::create(*module, processHost(), &error);
+        ASSERT_TRUE(plugin) << error;
+    }
+    // The audio thread runs the same program while the editor works on it, as in a host.
+    void startAudio() {
+        ASSERT_EQ(plugin->setupProcessing(48000, 256), Steinberg::kResultOk);
+        ASSERT_EQ(plugin->setActive(true), Steinberg::kResultOk);
+        ASSERT_EQ(plugin->setProcessing(true), Steinberg::kResultOk);
+        vsthost::BlockLayout layout;
+        layout.maxSamples = 256;
+        layout.inputChannels = plugin->audioChannels(Steinberg::Vst::kInput);
+        layout.outputChannels = plugin->audioChannels(Steinberg::Vst::kOutput);
+        block = std::make_unique<vsthost::ProcessBlock>(layout);
+        audio = std::thread([this] {
+            while (!stopAudio) {
+                block->process(*plugin->processor(), 256);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    void open() {
+        std::string error;
+        editor = vsthost::EditorWindow::open(*plugin, &error);
+        ASSERT_TRUE(editor) << error;
+        child = client.firstChild(editor->parentWindow());
+        ASSERT_NE(child, 0u);
+    }
+    vsthost::RunLoop& loop() { return plugin->host().runLoop(); }
+    // The bound only limits how long a failing test waits; a passing one returns at once.
+    bool runUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
+        return loop().runUntil(
+            [&] {
+                client.process();
+                return done();
+            },
+            timeoutMs);
+    }
+    std::pair<int, int> childSize() {
+        int w, h;
+        client.size(child, &w, &h);
+        return {w, h};
+    }
+    std::pair<int, int> parentSize() {
+        int w, h;
+        editor->parentSize(&w, &h);
+        return {w, h};
+    }
+    // Runs the loop until the host window, which the editor fills, shows exactly the probe's
+    // picture as the server reads it back.
+    bool showsPicture(double knob, double zoom) {
+        int w = 0, h = 0;
+        client.size(child, &w, &h);
+        EXPECT_EQ(parentSize(), std::make_pair(w, h));
+        const std::vector<uint32_t> expected = expectedPicture(w, h, knob, zoom);
+        std::vector<uint32_t> shown;
+        return runUntil([&] {
+            int cw, ch;
+            return editor->capture(&shown, &cw, &ch) && shown == expected;
+        });
+    }
+    // Runs the loop until the host window shows a drawn interface (many colours) whose lowest
+    // tenth, where the effect's footer lies, is drawn too: the effect fills the whole window.
+    bool showsInterfaceDownToTheFooter() {
+        std::vector<uint32_t> shown;
+        return runUntil([&] {
+            int w = 0, h = 0;
+            if (!editor->capture(&shown, &w, &h) || h < 10) return false;
+            const auto footer = shown.begin() + ptrdiff_t(w) * (h - h / 10);
+            return std::set<uint32_t>(shown.begin(), footer).size() > 100 &&
+                   std::set<uint32_t>(footer, shown.end()).size() > 20;
+        });
+    }
+    bool editSeen(Kind kind, Steinberg::Vst::ParamID id) {
+        for (const auto& e : plugin->handler().edits())
+            if (e.kind == kind && e.id == id) return true;
+        return false;
+    }
+    double lastPerformed(Steinberg::Vst::ParamID id) {
+        double value = -1;
+        for (const auto& e : plugin->handler().edits())
+            if (e.kind == Kind::Perform && e.id == id) value = e.normalized;
+        return value;
+    }
+
+    testing_support::PrivateXServer server;
+    testing_support::TempFolder prefs;
+    vsthost::X11Client client;
+    std::unique_ptr<vsthost::Module> module;
+    std::unique_ptr<vsthost::Plugin> plugin;
+    std::unique_ptr<vsthost::EditorWindow> editor;
+    std::unique_ptr<vsthost::ProcessBlock> block;
+    std::atomic<bool> stopAudio{false};
+    std::thread audio;
+    vsthost::XWindow child = 0;
+};
+
+TEST_F(EditorOnX11, OpensInTheHostsWindowAndShowsTheFrameBuffer) {
+    load(GFXPROBE_BUNDLE);
+    open();
+    EXPECT_EQ(editor->viewSize().getWidth(), 496);
+    EXPECT_EQ(editor->viewSize().getHeight(), 380);
+    EXPECT_EQ(parentSize(), std::make_pair(496, 380));
+    EXPECT_EQ(childSize(), std::make_pair(496, 380));
+    EXPECT_TRUE(showsPicture(0.5, 1.0));
+    EXPECT_EQ(loop().eventHandlerCount(), 1u) << "the window connection is watched";
+    editor.reset();
+    EXPECT_EQ(loop().eventHandlerCount(), 0u);
+    EXPECT_EQ(loop().timerCount(), 1u) << "only the controller's timer is left";
+}
+
+TEST_F(EditorOnX11, ADragIsAnEditOfTheHostAndTheHostsUndoTakesItBack) {
+    load(GFXPROBE_BUNDLE);
+    ASSERT_NO_FATAL_FAILURE(startAudio());
+    open();
+    ASSERT_TRUE(showsPicture(0.5, 1.0));
+
+    const gfx_probe::Box knob = gfx_probe::knobBox(496, 380);
+    const int x = knob.left + 10, y = knob.top + 100;
+    client.press(child, x, y);
+    ASSERT_TRUE(runUntil([&] { return editSeen(Kind::Begin, 1); })) << "the effect took the press";
+    client.motion(child, x, y - 38, vsthost::kButton1Held);
+    ASSERT_TRUE(runUntil([&] { return lastPerformed(1) > 0.69; }));
+    client.release(child, x, y - 38);
+    ASSERT_TRUE(runUntil([&] { return editSeen(Kind::End, 1); }));
+    EXPECT_NEAR(lastPerformed(1), 0.7, 1e-12);
+    EXPECT_TRUE(editSeen(Kind::Begin, 1));
+    EXPECT_NEAR(lastPerformed(1001), 1 / 65535.0, 1e-12) << "the finished drag is one undo step";
+    EXPECT_TRUE(plugin->handler().dirty());
+    EXPECT_TRUE(showsPicture(0.7, 1.0));
+
+    // The host's undo: "Edit state" goes back to the key before the drag.
+    EXPECT_EQ(plugin->controller()->setParamNormalized(1001, 0.0), Steinberg::kResultOk);
+    EXPECT_EQ(plugin->controller()->getParamNormalized(1), 0.5);
+    EXPECT_TRUE(showsPicture(0.5, 1.0));
+}
+
+TEST_F(EditorOnX11, TheWindowFollowsTheEffectsZoomAndTheHostsScale) {
+    load(GFXPROBE_BUNDLE);
+    open();
+    ASSERT_TRUE(showsPicture(0.5, 1.0));
+    client.typeKey(child, 'z');  // the probe asks for zoom 1.5
+    ASSERT_TRUE(runUntil([&] { return childSize() == std::make_pair(744, 570); }));
+    EXPECT_EQ(parentSize(), std::make_pair(744, 570));
+    EXPECT_GE(editor->resizeRequests(), 1);
+    EXPECT_TRUE(showsPicture(0.5, 1.5));
+    std::ifstream file(prefs.file("Gfx Probe-ui-scale.txt"));
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "1.5\n");
+
+    client.typeKey(child, 'x');  // back to 1
+    ASSERT_TRUE(runUntil([&] { return childSize() == std::make_pair(496, 380); }));
+
+    // The user makes the host window tiny: the editor keeps its minimum.
+    const ViewRect r = editor->resizeTo(100, 100);
+    EXPECT_EQ(r.getWidth(), 248);
+    EXPECT_EQ(r.getHeight(), 190);
+    ASSERT_TRUE(runUntil([&] { return childSize() == std::make_pair(248, 190); }));
+    EXPECT_TRUE(showsPicture(0.5, 1.0));
+
+    // A content scale of 2 doubles the window; the effect draws at zoom 2 into its pixels.
+    editor->resizeTo(496, 380);
+    ASSERT_TRUE(editor->setContentScale(2.0f));
+    ASSERT_TRUE(runUntil([&] { return childSize() == std::make_pair(992, 760); }));
+    EXPECT_EQ(parentSize(), std::make_pair(992, 760));
+    EXPECT_TRUE(showsPicture(0.5, 2.0));
+}
+
+TEST_F(EditorOnX11, ReopensAtTheSizeItHadWhenItClosed) {
+    load(GFXPROBE_BUNDLE);
+    open();
+    editor->resizeTo(600, 400);
+    editor.reset();
+    open();
+    EXPECT_EQ(childSize(), std::make_pair(600, 400));
+    EXPECT_EQ(parentSize(), std::make_pair(600, 400));
+}
+
+TEST_F(EditorOnX11, AChoiceInThePopUpMenuReachesTheHost) {
+    load(GFXPROBE_BUNDLE);
+    open();
+    ASSERT_TRUE(showsPicture(0.5, 1.0));
+    // While the menu's modal loop runs inside @gfx this thread is busy in the host's loop, so a
+    // second connection plays the user: it waits for the menu and clicks its second item.
+    std::atomic<bool> clicked{false};
+    std::thread user([&] {
+        vsthost::X11Client hand;
+        const int y = jsfx::vst3::kMenuBorder + jsfx::vst3::kMenuPadding + jsfx::vst3::kMenuRowHeight +
+                      jsfx::vst3::kMenuRowHeight / 2;
+        for (int i = 0; i < 1500 && !clicked; ++i) {
+            if (vsthost::XWindow popup = hand.findPopup()) {
+                hand.press(popup, 20, y);
+                hand.release(popup, 20, y);
+                clicked = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    client.typeKey(child, 'm');
+    const bool chosen = runUntil([&] { return lastPerformed(2) > 0; });
+    user.join();
+    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(chosen);
+    EXPECT_NEAR(lastPerformed(2), 0.2, 1e-12) << "Beta is item 2";
+    EXPECT_TRUE(runUntil([&] { return client.findPopup() == 0; })) << "the menu closed";
+}
+
+TEST_F(EditorOnX11, DroppedFilesReachTheEffect) {
+    load(GFXPROBE_BUNDLE);
+    open();
+    ASSERT_TRUE(showsPicture(0.5, 1.0));
+    client.startDrag(child, 50, 60,
+                     "file:///music/a.wav\r\nhttp://example.org/b.wav\r\nfile:///music/c%20d.wav\r\n");
+    loop().run(100);
+    // Only the drag's source speaks for it: another program's "leave" changes nothing.
+    vsthost::X11Client stranger;
+    stranger.strayLeave(child);
+    loop().run(100);
+    client.drop();
+    ASSERT_TRUE(runUntil([&] { return client.dropFinished(); }));
+    EXPECT_TRUE(client.statusAccepted());
+    EXPECT_TRUE(client.dropAccepted());
+    ASSERT_TRUE(runUntil([&] { return lastPerformed(3) > 0; }));
+    EXPECT_NEAR(lastPerformed(3), 0.2, 1e-12) << "two local files";
+}
+
+TEST_F(EditorOnX11, ZampOpensAtItsSizeAndFollowsTheZoom) {
+    std::ofstream(prefs.file("ZAMP - Linear VXR-ui-scale.txt")) << "1.25\n";
+    load(ZAMP_BUNDLE);
+    open();
+    EXPECT_EQ(childSize(), std::make_pair(620, 475));
+    editor.reset();
+    std::ofstream(prefs.file("ZAMP - Linear VXR-ui-scale.txt")) << "1\n";
+    plugin.reset();
+    load(ZAMP_BUNDLE);
+    open();
+    EXPECT_EQ(childSize(), std::make_pair(496, 380));
+    EXPECT_TRUE(showsInterfaceDownToTheFooter());
+    ASSERT_TRUE(editor->setContentScale(1.5f));
+    EXPECT_TRUE(runUntil([&] { return childSize() == std::make_pair(744, 570); }));
+    EXPECT_TRUE(showsInterfaceDownToTheFooter()) << "the effect draws at the new size";
+}
+
+// The effect's own interface at 100 %: the Depth knob's centre, and the drag that takes
+// Depth from its default 30 % up by half a percent per pixel.
+constexpr int kZampDepthX = 90, kZampDepthY = 100, kZampDragUp = 40;
+
+TEST_F(EditorOnX11, DraggingAZampKnobIsAnEditOfTheHostAndTheHostsUndoTakesItBack) {
+    load(ZAMP_BUNDLE);
+    const vsthost::ParameterDescription* depth = plugin->findParameter("Depth");
+    const vsthost::ParameterDescription* editState = plugin->findParameter("Edit state");
+    ASSERT_TRUE(depth && editState);
+    const double before = plugin->controller()->getParamNormalized(depth->id);
+    ASSERT_NO_FATAL_FAILURE(startAudio());
+    open();
+    ASSERT_EQ(childSize(), std::make_pair(496, 380));
+
+    client.motion(child, kZampDepthX, kZampDepthY, 0);
+    client.press(child, kZampDepthX, kZampDepthY);
+    // The knob follows the mouse from where a frame first saw it held: creep up a pixel at a
+    // time, still on the knob, until the host hears of a change, then make the rest of the drag.
+    for (int up = 1; up <= 15 && lastPerformed(depth->id) < 0; ++up) {
+        client.motion(child, kZampDepthX, kZampDepthY - up, vsthost::kButton1Held);
+        runUntil([&] { return lastPerformed(depth->id) >= 0; }, 100);
+    }
+    ASSERT_GT(lastPerformed(depth->id), before) << "the knob took the drag";
+    EXPECT_TRUE(editSeen(Kind::Begin, depth->id));
+    client.motion(child, kZampDepthX, kZampDepthY - kZampDragUp, vsthost::kButton1Held);
+    ASSERT_TRUE(runUntil([&] { return lastPerformed(depth->id) > before + 0.15; }));
+    client.release(child, kZampDepthX, kZampDepthY - kZampDragUp);
+    ASSERT_TRUE(runUntil([&] { return editSeen(Kind::End, depth->id); }));
+    const double after = lastPerformed(depth->id);
+    EXPECT_DOUBLE_EQ(plugin->controller()->getParamNormalized(depth->id), after);
+    ASSERT_TRUE(runUntil([&] { return lastPerformed(editState->id) > 0; }))
+        << "the finished drag is one undo step";
+    EXPECT_TRUE(plugin->handler().dirty());
+
+    // The host's undo: "Edit state" goes back to the key before the drag.
+    EXPECT_EQ(plugin->controller()->setParamNormalized(editState->id, 0.0), Steinberg::kResultOk);
+    EXPECT_DOUBLE_EQ(plugin->controller()->getParamNormalized(depth->id), before);
+    // ... and the redo brings the drag's value back.
+    EXPECT_EQ(plugin->controller()->setParamNormalized(editState->id, lastPerformed(editState->id)),
+              Steinberg::kResultOk);
+    EXPECT_DOUBLE_EQ(plugin->controller()->getParamNormalized(depth->id), after);
+}
+
+}  // namespace
