@@ -50,6 +50,14 @@ class Canvas {
                         float drdy, float dgdy, float dbdy, float dady, int mode) = 0;
   virtual void putPixel(BitmapView target, int x, int y, uint32_t colour, float alpha,
                         int mode) = 0;
+  // Image copies (draw/blit.h): mode is a BlendMode plus kUseSourceAlpha and
+  // kFilteredScaling; source floats are source pixels.
+  virtual void scaledBlit(BitmapView target, BitmapView source, int x, int y, int w, int h,
+                          float srcX, float srcY, float srcW, float srcH, float alpha,
+                          int mode) = 0;
+  virtual void rotatedBlit(BitmapView target, BitmapView source, int x, int y, int w, int h,
+                           float srcX, float srcY, float srcW, float srcH, float angle,
+                           float alpha, int mode, float rotXOffset, float rotYOffset) = 0;
   // 0 outside the target.
   virtual uint32_t getPixel(BitmapView target, int x, int y) = 0;
 };

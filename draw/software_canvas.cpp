@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "draw/blend.h"
+#include "draw/blit.h"
 #include "draw/canvas.h"
 
 namespace draw {
@@ -325,6 +326,18 @@ class SoftwareCanvas final : public Canvas {
   uint32_t getPixel(BitmapView t, int x, int y) override {
     if (t.empty() || x < 0 || y < 0 || x >= t.width || y >= t.height) return 0;
     return t.row(y)[x];
+  }
+
+  void scaledBlit(BitmapView t, BitmapView source, int x, int y, int w, int h, float srcX,
+                  float srcY, float srcW, float srcH, float alpha, int mode) override {
+    draw::scaledBlit(t, source, x, y, w, h, srcX, srcY, srcW, srcH, alpha, mode);
+  }
+
+  void rotatedBlit(BitmapView t, BitmapView source, int x, int y, int w, int h, float srcX,
+                   float srcY, float srcW, float srcH, float angle, float alpha, int mode,
+                   float rotXOffset, float rotYOffset) override {
+    draw::rotatedBlit(t, source, x, y, w, h, srcX, srcY, srcW, srcH, angle, alpha, mode,
+                      rotXOffset, rotYOffset);
   }
 };
 

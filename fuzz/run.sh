@@ -6,6 +6,7 @@ seconds=${2:-20}
 here=$(cd "$(dirname "$0")" && pwd)
 shopt -s nullglob
 for bin in "$build"/fuzz/*_fuzz; do
+  [ -f "$bin" ] && [ -x "$bin" ] || continue  # the corpus folders end in _fuzz too
   name=$(basename "$bin")
   corpus="$build/fuzz/corpus-$name"
   mkdir -p "$corpus"

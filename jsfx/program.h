@@ -93,6 +93,8 @@ class Program {
   std::atomic<uint64_t> changeMask[4];
   std::atomic<uint8_t> stateDirty{0};
   std::vector<std::shared_ptr<AudioFile>> fileHandles;
+  // Guards fileHandles between @gfx and the audio sections (jsfx/builtins/files.cpp).
+  mutable SpinLock fileLock;
   const EmbeddedFile* embeddedFiles = nullptr;
   int32_t embeddedFileCount = 0;
   std::vector<MidiEvent> midiInput;
@@ -132,6 +134,10 @@ class Program {
   // Puts text into the empty slot that handle names and returns it (null, text kept, when
   // handle names no empty slot).
   std::string* adoptSlotString(double handle, std::unique_ptr<std::string>& text);
+
+  // The embedded file named by value: an entry's number, else a string handle whose text
+  // ends in an entry's base name (after its last '/' or backslash); null for none.
+  const EmbeddedFile* findEmbeddedFile(double value) const;
 
   // The slider number 1..256 whose variable lies at address, 0 if none.
   static int32_t sliderNumberOf(const Program* base, const double* address);

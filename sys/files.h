@@ -2,8 +2,10 @@
 // Folder and file operations that report failure through their result and never throw.
 // Paths are narrow strings handed to the system as they are.
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace sys {
@@ -23,6 +25,13 @@ bool removeFile(const std::string& path) noexcept;
 
 // Renames from to to, replacing a file of that name; true on success.
 bool renameFile(const std::string& from, const std::string& to) noexcept;
+
+// Reads the whole of a regular file of at most maxBytes bytes into *data (*size bytes). False,
+// with nothing read, when path cannot be opened, names anything but a regular file (a folder,
+// device, pipe or socket could block or never end), is larger than maxBytes, or the memory
+// cannot be had. A file that shrinks while it is read gives the bytes that were there.
+bool readRegularFile(const std::string& path, uint64_t maxBytes, std::unique_ptr<uint8_t[]>* data,
+                     size_t* size) noexcept;
 
 // Replaces the file at path without ever leaving it half written: write fills a new
 // temporary file, and only when it reports success and the data is flushed to the disk and

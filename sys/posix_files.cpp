@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace sys {
 
@@ -42,6 +43,38 @@ bool removeFile(const std::string& path) noexcept { return unlink(path.c_str()) 
 
 bool renameFile(const std::string& from, const std::string& to) noexcept {
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool readRegularFile(const std::string& path, uint64_t maxBytes, std::unique_ptr<uint8_t[]>* data,
+                     size_t* size) noexcept {
+  // Non-blocking, so that opening a pipe with no writer returns at once (it is refused next).
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+            uint64_t(st.st_size) <= maxBytes && uint64_t(st.st_size) <= SIZE_MAX;
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t got = 0;
+  if (ok) {
+    const size_t length = size_t(st.st_size);
+    bytes.reset(new (std::nothrow) uint8_t[length ? length : 1]);
+    ok = bytes != nullptr;
+    while (ok && got < length) {
+      const ssize_t n = read(fd, bytes.get() + got, length - got);
+      if (n > 0) {
+        got += size_t(n);
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        ok = false;
+      }
+    }
+  }
+  close(fd);
+  if (!ok) return false;
+  *data = std::move(bytes);
+  *size = got;
+  return true;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "jsfx/builtins/files.h"
 #include "jsfx/program.h"
 #include "jsfx/spin_lock.h"
 #include "sys/memory.h"
@@ -168,13 +169,14 @@ double builtinZero1() { return 0.0; }
 
 void Program::clearMemory() { sys::zeroReserved(ram, size_t(ramSize) * sizeof(double)); }
 
-// ---- handle 0: the serialization stream ----
+// ---- handle 0: the serialization stream (audio files above 0: files.cpp) ----
 
 static int32_t fileHandle(const double* h) { return toIndex(*h); }
 
 double file_avail(Program* p, double* handle) {
   const int32_t h = fileHandle(handle);
-  if (h != 0) return 0.0;  // audio files are not part of this runtime's build
+  if (h > 0) return audioFileAvail(p, h);
+  if (h < 0) return 0.0;
   const SerializeStream& s = p->serializeStream;
   if (s.data == nullptr) return 0.0;
   if (s.writing) return -1.0;
@@ -182,14 +184,23 @@ double file_avail(Program* p, double* handle) {
 }
 
 double file_var(Program* p, double* handle, double* variable) {
-  if (fileHandle(handle) != 0) return 0.0;
+  const int32_t h = fileHandle(handle);
+  if (h > 0) {
+    double value;
+    if (!readAudioValue(p, h, &value)) return 0.0;
+    *variable = value;
+    return 1.0;
+  }
+  if (h < 0) return 0.0;
   return p->serializeStream.transfer(variable) ? 1.0 : 0.0;
 }
 
 double file_mem(Program* p, double* handle, double* offsetArg, double* countArg) {
-  if (fileHandle(handle) != 0) return 0.0;
-  SerializeStream& s = p->serializeStream;
+  const int32_t h = fileHandle(handle);
   const int64_t offset = toOffset(*offsetArg), count = toIndex(*countArg);
+  if (h > 0) return audioFileMem(p, h, offset, count);
+  if (h < 0) return 0.0;
+  SerializeStream& s = p->serializeStream;
   if (offset < 0 || count <= 0 || s.data == nullptr) return 0.0;
   for (int64_t i = 0; i < count; ++i) {
     const int64_t index = offset + i;

@@ -27,7 +27,8 @@ double builtinZero1();
 // The process-wide MT19937 generator (seeded from 0x4141f00d on first use, thread-safe).
 uint32_t mt19937Next();
 
-// File built-ins: handle 0 is the serialization stream; other handles belong to audio files.
+// File built-ins: handle 0 is the serialization stream; handles above 0 are audio files
+// (jsfx/builtins/files.h); handles below 0 give 0.
 double file_avail(Program* p, double* handle);
 double file_mem(Program* p, double* handle, double* offset, double* count);
 double file_var(Program* p, double* handle, double* variable);

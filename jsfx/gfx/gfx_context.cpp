@@ -15,9 +15,6 @@ namespace jsfx {
 
 namespace {
 
-// Memory bitmaps keep their rows aligned to 4 pixels.
-int alignedRowSpan(int width) { return (width + 3) & ~3; }
-
 // One colour byte of a 0..1 component: times 255, truncated, clamped (NaN gives 0).
 uint32_t colourByte(double v) {
   const double t = v * 255.0;
@@ -29,7 +26,7 @@ uint32_t colourByte(double v) {
 }  // namespace
 
 GfxContext::GfxContext() : images(kImageSlotCount) {
-  dummyBitmap.resize(1, 1, alignedRowSpan(1));
+  dummyBitmap.resize(1, 1, memoryRowSpan(1));
   fonts.reserve(kFontSlotCount);
   for (int i = 0; i < kFontSlotCount; ++i) fonts.push_back(std::make_unique<FontSlot>());
   const std::string cache = sys::environmentVariable("JSFX_GFX_CACHE");
@@ -50,7 +47,7 @@ void GfxContext::beginFrame(Program& program, int width, int height, double scal
   bool resized = false;
   if (framebuffer.width() != width || framebuffer.height() != height) {
     // A frame buffer that cannot get its memory stays 0 x 0: drawing then shows nothing.
-    framebuffer.resize(width, height, alignedRowSpan(width));
+    framebuffer.resize(width, height, memoryRowSpan(width));
     canvas->clear(framebuffer.view(), 0);
     resized = true;
   }
@@ -68,7 +65,11 @@ void GfxContext::beginFrame(Program& program, int width, int height, double scal
   program.gfx_texth = height8 > 0 ? height8 : 8;
 }
 
-void GfxContext::endFrame() { flushHq(); }
+void GfxContext::endFrame() {
+  if (openCache && openCache->program)
+    cacheGoLive(*openCache->program, "open at the end of the frame", true);
+  flushHq();
+}
 
 void GfxContext::resetGfxVariables(Program& program) {
   program.gfx_r = program.gfx_g = program.gfx_b = 1;
@@ -177,12 +178,6 @@ int GfxContext::currentFontHeight() const {
   return fonts[size_t(currentFontIndex)]->height;
 }
 
-bool GfxContext::offerToRecording(Program&, int, int, double**) { return false; }
-
-void GfxContext::cacheGoLive(Program&, const char*, int) {
-  if (openCache) openCache->live = true;
-}
-
 int gfxBlendMode(const Program& program) {
   const int32_t mode = toIntSaturated(program.gfx_mode);
   const int m = (mode >> 4) & 15;
@@ -203,7 +198,7 @@ uint32_t gfxClearColor(double gfxClear) {
 }
 
 CacheRect callBounds(double x1, double y1, double x2, double y2, double margin) {
-  if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2))
+  if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2) || std::isnan(margin))
     return {-1073741824, -1073741824, 1073741824, 1073741824};
   auto limit = [](double v) { return int32_t(std::fmin(1e9, std::fmax(-1e9, v))); };
   return {limit(std::floor(std::fmin(x1, x2) - margin)),

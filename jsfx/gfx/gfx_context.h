@@ -55,7 +55,8 @@ class GfxContext {
   // ---- frame cycle (the view) ----
   // Before each @gfx: width x height is this frame's frame-buffer size, scale its scale.
   void beginFrame(Program& program, int width, int height, double scale);
-  // After @gfx: composites the pending anti-aliased batch.
+  // After @gfx: makes a recording still open live (so that its drawing shows in this frame)
+  // and composites the pending anti-aliased batch.
   void endFrame();
   // Composites the pending anti-aliased batch; called before any other kind of drawing.
   void flushHq();
@@ -94,11 +95,59 @@ class GfxContext {
   void fillHqShape(Program& program, draw::Bitmap* bitmap, const HqShape& shape);
   // gfx_hq_area: the area between the curve of points (x, y pairs) and the baseline.
   void hqArea(Program& program, const std::vector<double>& points, double baseline, double pad);
-  // Offers a drawing call to the open recording: true when it takes the call (which is then
-  // not drawn). The recording keeps no calls yet, so every call is drawn.
-  bool offerToRecording(Program& program, int kind, int argc, double** args);
-  // Makes an open recording live (drawing reaches the real targets from now on).
-  void cacheGoLive(Program& program, const char* reason, int flags);
+
+  // ---- images (image_builtins.cpp) ----
+  // The body of gfx_setimgdim: 1 when the slot was made or changed size, else 0 (also when
+  // the slot cannot get its memory).
+  double setImageSize(int slot, double w, double h);
+  // Decodes a PNG into a slot: the slot number, or -1 (the slot keeps its image when the data
+  // does not decode).
+  double loadPngImage(int slot, const uint8_t* data, size_t size);
+  // The body of gfx_blit (at least three arguments).
+  void blit(Program& program, int argc, double** args);
+  // The bitmap a blit reads: -2 < source < 0 the frame buffer, else the filled slot
+  // trunc(source); null for none.
+  draw::Bitmap* blitSource(double source);
+
+  // ---- drawing cache (gfx_cache.cpp, gfx_cache_calls.cpp) ----
+  // gfx_hq_cache_begin: 1 when a recording was opened.
+  double beginCache(Program& program, int id);
+  // gfx_hq_cache_end (args[0] is the id, then x, y, w, h groups): 1 when the kept frame was
+  // pasted.
+  double endCache(Program& program, int id, int argc, double** args);
+  // Offers a drawing call of kind (GfxCallKind) to the open recording with the text of a
+  // text call or the point list of gfx_hq_area: true when the recording takes the call, which
+  // is then not drawn.
+  bool offerToRecording(Program& program, int kind, int argc, double** args,
+                        const std::string* text = nullptr,
+                        const std::vector<double>* points = nullptr);
+  // After a text call drew text (length bytes): records the area it may have touched.
+  void cacheTextBounds(Program& program, const char* text, size_t length);
+  // gfx_getpixel with a recording open: true when the kept frame answered into r, g, b.
+  bool answerPixelRead(Program& program, double* r, double* g, double* b);
+  // gfx_getpixel after a real read with a recording open.
+  void recordPixelRead(double r, double g, double b);
+  // Makes an open recording live: the calls recorded so far are drawn and drawing reaches the
+  // real targets from now on; uncacheable also forbids keeping its result.
+  void cacheGoLive(Program& program, const char* reason, bool uncacheable);
+  // A call of kind 0 holding the program's gfx state and font index.
+  GfxCall makeCall(const Program& program) const;
+  // How many draws went into bitmap so far.
+  uint64_t drawCount(const draw::Bitmap* bitmap) const;
+  // The draw count of image slot `slot` (bitmap image) before the open recording first drew
+  // into it: what its pixels were when the recorded calls began to change them.
+  uint64_t countBeforeRecording(const GfxCache& cache, const draw::Bitmap* image, int slot) const;
+  // Adds slot to the recording's drawn images, noting its draw count the first time.
+  void noteDrawnImage(GfxCache& cache, int slot);
+  // True, with the recording made live and uncacheable, when it holds kMaxRecordedCalls.
+  bool recordingFull(Program& program);
+  // Draws recorded calls again (imagesOnly: just those that size or draw into images); false
+  // when one could not be drawn for lack of memory.
+  bool replayCalls(Program& program, const std::vector<GfxCall>& calls, bool imagesOnly);
+  // The frame-buffer pixels under rects (clipped to it), row by row, rectangles in order.
+  void snapshotPixels(const std::vector<CacheRect>& rects, std::vector<uint32_t>* out);
+  // Whether the pixels under rects are exactly pixels (as snapshotPixels gives them).
+  bool pixelsUnchanged(const std::vector<CacheRect>& rects, const std::vector<uint32_t>& pixels);
 
   // ---- text (font_slots.cpp, text_builtins.cpp) ----
   static constexpr int kTextDraw = 0;     // draw at the pen (gfx_drawstr)
@@ -150,6 +199,9 @@ class GfxContext {
   int32_t batchMode = 0;
 };
 
+// Row span of the context's memory bitmaps: rows aligned to 4 pixels.
+inline int memoryRowSpan(int width) { return (width + 3) & ~3; }
+
 // Combine mode of the drawing calls from gfx_mode: (mode >> 4) & 15 when it is 1..5, else
 // mode & 1.
 int gfxBlendMode(const Program& program);
@@ -160,7 +212,8 @@ int gfxBlitMode(const Program& program, bool sourceIsFramebuffer);
 uint32_t gfxClearColor(double gfxClear);
 
 // Integer bounds {left, top, right, bottom} (right, bottom exclusive) of a call that touches
-// the box of the two corners widened by margin; everything when a coordinate is NaN.
+// the box of the two corners widened by margin; everything when a coordinate or the margin is
+// NaN.
 CacheRect callBounds(double x1, double y1, double x2, double y2, double margin);
 
 // JSFX_GFX_TRACE: read once per process; any value, empty included, switches the trace on.

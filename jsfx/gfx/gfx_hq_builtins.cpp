@@ -116,7 +116,8 @@ double gfx_hq_area(Program* p, int argc, double** argv) {
   } catch (...) {
     return 0;
   }
-  if (ctx->openCache && ctx->offerToRecording(*p, 16, argc, argv)) return 0;
+  if (ctx->openCache && ctx->offerToRecording(*p, kCallHqArea, argc, argv, nullptr, &points))
+    return 0;
   ctx->hqArea(*p, points, baseline, pad);
   return 0;
 }

@@ -18,8 +18,6 @@ namespace jsfx {
 namespace {
 
 constexpr char kBadString[] = "<bad string>";
-constexpr int kDrawCallKind = 8;
-constexpr int kNumberCallKind = 9;
 
 // floor followed by a plain conversion: values outside the int range (and NaN) give the int
 // minimum, which places text far off every target.
@@ -105,9 +103,17 @@ double gfx_drawstr(Program* p, int argc, double** args) {
   }
   GfxContext* context = p->gfxContext;
   if (!context) return 0;
-  // A recording keeps the call, but the text is drawn in any case.
-  if (context->openCache) context->offerToRecording(*p, kDrawCallKind, argc, args);
-  context->drawStringHandle(*p, args, argc, GfxContext::kTextDraw);
+  if (!context->openCache) {
+    context->drawStringHandle(*p, args, argc, GfxContext::kTextDraw);
+    return *args[0];
+  }
+  // A recording keeps the call with its text, but the text is drawn in any case (so that the
+  // pen moves) and its bounds are recorded once drawn.
+  std::string text;
+  if (!copyHandleText(*p, *args[0], &text)) return 0;
+  context->offerToRecording(*p, kCallDrawStr, argc, args, &text);
+  context->drawText(*p, text.data(), text.size(), args + 1, argc - 1, GfxContext::kTextDraw);
+  context->cacheTextBounds(*p, text.data(), text.size());
   return *args[0];
 }
 
@@ -128,7 +134,7 @@ double* gfx_drawnumber(Program* p, double* n, double* ndigits) {
   if (!context) return n;
   double* args[2] = {n, ndigits};
   observeGfxCall("gfx_drawnumber", 2, args, *p);
-  if (context->openCache) context->offerToRecording(*p, kNumberCallKind, 2, args);
+  if (context->openCache) context->offerToRecording(*p, kCallDrawNumber, 2, args);
   draw::Bitmap* target = context->targetBitmap(p->gfx_dest, true);
   if (!target) return n;
   context->flushHq();
@@ -146,6 +152,8 @@ double* gfx_drawnumber(Program* p, double* n, double* ndigits) {
                            std::min(size_t(length), sizeof text - 1),
                            GfxContext::currentColor(*p), gfxBlendMode(*p), float(p->gfx_a),
                            font::kNoClip, nullptr, nullptr, nullptr);
+  if (context->openCache)
+    context->cacheTextBounds(*p, text, std::min(size_t(length), sizeof text - 1));
   return n;
 }
 

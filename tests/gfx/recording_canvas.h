@@ -74,6 +74,17 @@ class RecordingCanvas : public draw::Canvas {
     kit().putPixel(t, x, y, c, a, m);
   }
   uint32_t getPixel(draw::BitmapView t, int x, int y) override { return kit().getPixel(t, x, y); }
+  void scaledBlit(draw::BitmapView t, draw::BitmapView s, int x, int y, int w, int h, float sx,
+                  float sy, float sw, float sh, float a, int m) override {
+    record("scaledBlit", x, y, w, h, sx, sy, sw, sh, a, m);
+    kit().scaledBlit(t, s, x, y, w, h, sx, sy, sw, sh, a, m);
+  }
+  void rotatedBlit(draw::BitmapView t, draw::BitmapView s, int x, int y, int w, int h, float sx,
+                   float sy, float sw, float sh, float angle, float a, int m, float ox,
+                   float oy) override {
+    record("rotatedBlit", x, y, w, h, sx, sy, sw, sh, angle, a, m, ox, oy);
+    kit().rotatedBlit(t, s, x, y, w, h, sx, sy, sw, sh, angle, a, m, ox, oy);
+  }
 
   // The calls made so far other than clears, then forgotten.
   std::vector<std::string> takeDrawCalls() {

@@ -9,9 +9,11 @@ namespace {
 thread_local bool counting = false;
 thread_local const jsfx::SpinLock* watched = nullptr;
 thread_local size_t allocations = 0;
+thread_local bool failing = false;
 }  // namespace
 
 void* operator new(std::size_t size) {
+  if (failing) throw std::bad_alloc();
   if (counting && (watched == nullptr || watched->locked())) ++allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
@@ -46,4 +48,6 @@ CountAllocations::~CountAllocations() {
   watched = nullptr;
 }
 size_t CountAllocations::count() const { return allocations; }
+FailAllocations::FailAllocations() { failing = true; }
+FailAllocations::~FailAllocations() { failing = false; }
 }  // namespace testing_support
