@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "font_configuration.h"
 #include "gfx_fuzz_input.h"
 #include "jsfx/gfx/cache_builtins.h"
 #include "jsfx/gfx/image_builtins.h"
@@ -93,6 +94,11 @@ struct Run {
 };
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  loadFontConfiguration();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<Variadic> table(std::begin(gfxfuzz::kDrawCalls), std::end(gfxfuzz::kDrawCalls));

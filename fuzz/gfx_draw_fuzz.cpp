@@ -8,7 +8,13 @@
 #include <iterator>
 
 #include "demo_program.h"
+#include "font_configuration.h"
 #include "gfx_fuzz_input.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  loadFontConfiguration();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static demo::DemoGain_Program* program = new demo::DemoGain_Program();

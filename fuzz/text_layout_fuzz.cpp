@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "font_configuration.h"
 #include "draw/bitmap.h"
 #include "font/font.h"
 #include "jsfx/gfx/text_lines.h"
@@ -38,6 +39,11 @@ int32_t readInt(const uint8_t* p) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  loadFontConfiguration();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 18) return 0;
