@@ -35,6 +35,8 @@ struct EditorWindow::Impl {
     bool attached = false;
     PlugFrame frame{*this};
     int resizeRequests = 0;
+    bool handKeysBack = false;
+    int keysHandedBack = 0;
 
     explicit Impl(Plugin& p) : plugin(p) {}
     ~Impl() {
@@ -56,9 +58,30 @@ struct EditorWindow::Impl {
         xcb_flush(connection);
     }
 
-    // The host's own window events; nothing here needs them.
+    // The host's own window events; only keys are of use, when they are handed back.
     void drainEvents() {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) free(event);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            const uint8_t type = event->response_type & 0x7F;
+            if (handKeysBack && (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE))
+                handBack(*reinterpret_cast<xcb_key_press_event_t*>(event));
+            free(event);
+        }
+    }
+
+    void handBack(xcb_key_press_event_t key) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        const xcb_window_t editor =
+            tree != nullptr && xcb_query_tree_children_length(tree) > 0 ? xcb_query_tree_children(tree)[0] : 0;
+        free(tree);
+        if (editor == 0) return;
+        const bool press = (key.response_type & 0x7F) == XCB_KEY_PRESS;
+        key.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+        key.event = editor;
+        key.child = XCB_WINDOW_NONE;
+        xcb_send_event(connection, 0, editor, press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char*>(&key));
+        xcb_flush(connection);
+        ++keysHandedBack;
     }
 };
 
@@ -175,6 +198,15 @@ ViewRect EditorWindow::resizeTo(int width, int height) {
     impl_->view->onSize(&wanted);
     return wanted;
 }
+
+void EditorWindow::handKeysBack() {
+    impl_->handKeysBack = true;
+    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+    xcb_change_window_attributes(impl_->connection, impl_->window, XCB_CW_EVENT_MASK, &events);
+    xcb_flush(impl_->connection);
+}
+
+int EditorWindow::keysHandedBack() const { return impl_->keysHandedBack; }
 
 bool EditorWindow::setContentScale(float factor) {
     void* object = nullptr;

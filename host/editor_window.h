@@ -40,6 +40,13 @@ public:
     // does not support it.
     bool setContentScale(float factor);
 
+    // From now on the host behaves as embedding hosts do that give their keyboard to the
+    // embedded window: every key event that reaches the host window is sent on to the
+    // editor's window.
+    void handKeysBack();
+    // How many key events the host window received and sent on since then.
+    int keysHandedBack() const;
+
     struct Impl;
 
 private:

@@ -2,6 +2,7 @@
 #include "host/x11_client.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -115,17 +116,21 @@ void X11Client::motion(xcb_window_t window, int x, int y, uint16_t state) {
     sendPointer(e, XCB_MOTION_NOTIFY, XCB_EVENT_MASK_POINTER_MOTION, window, x, y, state);
 }
 
-void X11Client::typeKey(xcb_window_t window, char character) {
+uint8_t X11Client::keycodeOf(uint32_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     const int count = setup->max_keycode - setup->min_keycode + 1;
     Freed<xcb_get_keyboard_mapping_reply_t> map{xcb_get_keyboard_mapping_reply(
         connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, uint8_t(count)), nullptr)};
-    if (!map) return;
+    if (!map) return 0;
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.reply);
     const int perCode = map->keysyms_per_keycode;
-    uint8_t keycode = 0;
-    for (int i = 0; i < count && keycode == 0; ++i)
-        if (syms[i * perCode] == xcb_keysym_t(character)) keycode = uint8_t(setup->min_keycode + i);
+    for (int i = 0; i < count; ++i)
+        if (syms[i * perCode] == keysym) return uint8_t(setup->min_keycode + i);
+    return 0;
+}
+
+void X11Client::typeKey(xcb_window_t window, char character) {
+    const uint8_t keycode = keycodeOf(xcb_keysym_t(character));
     if (keycode == 0) return;
     for (bool down : {true, false}) {
         xcb_key_press_event_t e;
@@ -138,6 +143,28 @@ void X11Client::typeKey(xcb_window_t window, char character) {
         xcb_send_event(connection_, 0, window, down ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
                        reinterpret_cast<const char*>(&e));
     }
+    xcb_flush(connection_);
+}
+
+void X11Client::userKey(xcb_window_t window, uint32_t keysym) {
+    const uint8_t keycode = keycodeOf(keysym);
+    if (keycode == 0) return;
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    xcb_test_fake_input(connection_, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection_, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(connection_);
+}
+
+void X11Client::userPointer(xcb_window_t window, int x, int y) {
+    int rx, ry;
+    rootPosition(window, x, y, &rx, &ry);
+    xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(rx), int16_t(ry), 0);
+    xcb_flush(connection_);
+}
+
+void X11Client::userButton(bool press, int button) {
+    xcb_test_fake_input(connection_, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, uint8_t(button),
+                        XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(connection_);
 }
 

@@ -1,6 +1,6 @@
 // A connection of its own to the X server that plays the user for tests and tools: finds the
-// plug-in's windows, sends them input as the server would deliver it, and drags files onto
-// them as an XDND source.
+// plug-in's windows, sends them input as the server would deliver it, makes real input through
+// the server's XTEST extension, and drags files onto them as an XDND source.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -37,6 +37,14 @@ public:
     // A press and release of the key that types the character (Latin letters).
     void typeKey(XWindow window, char character);
 
+    // Real input, as the user's keyboard and mouse make it (XTEST): the server routes it as it
+    // routes theirs, by focus and grabs, and it does not arrive as a sent event.
+    // A press and release of the key of keysym, with window given the keyboard focus first.
+    void userKey(XWindow window, uint32_t keysym);
+    // The pointer moves to (x, y) of window.
+    void userPointer(XWindow window, int x, int y);
+    void userButton(bool press, int button = 1);
+
     // Drags data of type "text/uri-list" onto target at (x, y); drop() lets it go. process()
     // then answers the target until it reports the drop finished.
     void startDrag(XWindow target, int x, int y, const std::string& uriList);
@@ -57,6 +65,8 @@ private:
     uint32_t atom(const char* name);
     void makeSource();
     void rootPosition(XWindow window, int x, int y, int* rootX, int* rootY);
+    // The key code whose first symbol is keysym, 0 for none.
+    uint8_t keycodeOf(uint32_t keysym);
 
     xcb_connection_t* connection_ = nullptr;
     XWindow root_ = 0;

@@ -12,6 +12,7 @@ packages=(
   libstb-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libxcb1-dev libxcb-shm0-dev libxcb-keysyms1-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
+  libxcb-xtest0-dev
   xvfb x11-utils xdg-utils
   libsndfile1-dev
   libfftw3-dev libcairo2-dev
