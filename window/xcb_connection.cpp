@@ -77,6 +77,10 @@ Event pointerEvent(const PointerEvent& e, Event::Type type) {
   return event;
 }
 
+// A window side the protocol can carry: sizes are 16-bit there and coordinates end at 32767,
+// and the server refuses 0.
+int windowSide(int size) { return size < 1 ? 1 : size > 0x7FFF ? 0x7FFF : size; }
+
 uint32_t buttonOf(uint8_t detail) {
   switch (detail) {
     case 1: return kLeftButton;
@@ -260,10 +264,8 @@ XcbWindow::~XcbWindow() {
 }
 
 void XcbWindow::setSize(int width, int height) {
-  if (width < 1) width = 1;
-  if (height < 1) height = 1;
-  if (width > 0x7FFF) width = 0x7FFF;
-  if (height > 0x7FFF) height = 0x7FFF;
+  width = windowSide(width);
+  height = windowSide(height);
   width_ = width;
   height_ = height;
   const uint32_t values[] = {uint32_t(width), uint32_t(height)};
@@ -369,8 +371,8 @@ std::unique_ptr<Window> XcbConnection::createChild(NativeHandle parent, int widt
     fail(error, "the parent window's visual is not 32-bit true colour");
     return nullptr;
   }
-  if (width < 1) width = 1;
-  if (height < 1) height = 1;
+  width = windowSide(width);
+  height = windowSide(height);
   const xcb_window_t id = xcb_generate_id(connection_);
   const uint32_t values[] = {screen_->black_pixel, kInputEvents};
   xcb_generic_error_t* failure = xcb_request_check(
@@ -401,8 +403,8 @@ std::unique_ptr<Window> XcbConnection::createPopup(int x, int y, int width, int 
     fail(error, "the screen's visual is not 32-bit true colour");
     return nullptr;
   }
-  if (width < 1) width = 1;
-  if (height < 1) height = 1;
+  width = windowSide(width);
+  height = windowSide(height);
   const xcb_window_t id = xcb_generate_id(connection_);
   const uint32_t values[] = {screen_->white_pixel, 1, kInputEvents};
   xcb_create_window(connection_, screen_->root_depth, id, screen_->root, int16_t(x), int16_t(y),

@@ -277,6 +277,15 @@ TEST_F(EditorOnX11, AChoiceInThePopUpMenuReachesTheHost) {
     EXPECT_TRUE(runUntil([&] { return client.findPopup() == 0; })) << "the menu closed";
 }
 
+TEST_F(EditorOnX11, AWidthBeyondWhatXCarriesOpensAtTheLargestWindow) {
+    load(GFXPROBE_BUNDLE);
+    open();
+    editor->resizeTo(70000, 190);
+    editor.reset();
+    open();  // at the remembered 70000 x 190
+    EXPECT_EQ(childSize(), std::make_pair(32767, 190));
+}
+
 TEST_F(EditorOnX11, DroppedFilesReachTheEffect) {
     load(GFXPROBE_BUNDLE);
     open();
