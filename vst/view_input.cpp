@@ -121,15 +121,18 @@ void View::onKey(const Event& event) {
     code -= 32;
   const bool down = event.type == Event::Type::KeyDown;
   if (viewTraceEnabled()) std::fprintf(stderr, "key %d type %d\n", code, down ? 10 : 9);
+  // A key the host sent is not passed back: hosts that hand keys to their embedded window
+  // would send it here again, without end.
+  const bool passOn = !event.sent;
   if (code == 0 || !sharedState) {
-    window_->passKeyToParent(event);
+    if (passOn) window_->passKeyToParent(event);
     return;
   }
   GfxContext& gfx = sharedState->gfx;
   if (down) gfx.pushChar(code);
   gfx.setKeyDown(code, down);
   // Unless the effect takes the keyboard for itself, the host's shortcuts see the key too.
-  if (!hqKeys) window_->passKeyToParent(event);
+  if (!hqKeys && passOn) window_->passKeyToParent(event);
 }
 
 // Keys released while the window had no keyboard never report their release.

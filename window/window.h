@@ -47,6 +47,9 @@ struct Event {
   Key key = Key::None;
   uint32_t character = 0;   // the key's Unicode character with the modifiers applied, or 0
   uint32_t nativeKey = 0;   // the backend's own code of the key (to pass the event on)
+  // Sent by another program (a host handing a key to its embedded window) rather than made
+  // by the platform from the user's input.
+  bool sent = false;
   std::vector<std::string> paths;  // Drop: local file paths in drop order
 };
 
@@ -74,7 +77,8 @@ class Window {
   virtual void setCursor(Cursor cursor) = 0;
   // Makes this window receive the keyboard.
   virtual void takeFocus() = 0;
-  // A key event this window did not use goes on to the window it is embedded in.
+  // A key event this window did not use goes on to the window it is embedded in. Hosts may
+  // hand such keys back as sent events: a sent key must never be passed on again.
   virtual void passKeyToParent(const Event& keyEvent) = 0;
   // Where the window's top-left corner lies on the screen.
   virtual void screenPosition(int* x, int* y) = 0;

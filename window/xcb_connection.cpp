@@ -492,6 +492,7 @@ void XcbConnection::handle(xcb_generic_event_t* generic) {
                                                                      : Event::Type::KeyUp;
       event.modifiers = modifiers_;
       event.nativeKey = e->detail;
+      event.sent = (generic->response_type & 0x80) != 0;
       keyboard_.translate(e->detail, e->state, &event.key, &event.character);
       deliver(e->event, event);
       return;

@@ -1,4 +1,5 @@
-// The view's input: buttons, leaving the window, keys and their codes, cursors, drag-out.
+// The view's input: buttons, leaving the window, keys and their codes, keys the host sends,
+// cursors, drag-out.
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,26 @@ TEST(ViewInput, KeysGoOnToTheHostUnlessTheEffectTakesTheKeyboard) {
       EXPECT_EQ(chars.front(), c.queued);
     }
     EXPECT_EQ(f.window().passedKeys.size(), c.passedOn) << c.hqKeys << " " << c.character;
+  }
+}
+
+TEST(ViewInput, AKeyTheHostSentIsTakenButNeverPassedBack) {
+  // Hosts hand keys to their embedded window as sent events; passing such a key up again
+  // would make it go round between the two without end.
+  struct Case {
+    uint32_t character;
+    bool sent;
+    size_t passedOn;
+  };
+  const Case cases[] = {{'q', false, 1}, {'q', true, 0}, {0, false, 1}, {0, true, 0}};
+  for (const Case& c : cases) {
+    EditorFixture f;
+    f.open();
+    window::Event down = key(Type::KeyDown, window::Key::None, c.character);
+    down.sent = c.sent;
+    f.window().send(down);
+    EXPECT_EQ(f.window().passedKeys.size(), c.passedOn) << c.character << " " << c.sent;
+    EXPECT_EQ(f.shared().gfx.chars.size(), c.character != 0 ? 1u : 0u) << "the effect gets it";
   }
 }
 

@@ -277,6 +277,24 @@ TEST_F(EditorOnX11, AChoiceInThePopUpMenuReachesTheHost) {
     EXPECT_TRUE(runUntil([&] { return client.findPopup() == 0; })) << "the menu closed";
 }
 
+TEST_F(EditorOnX11, AKeyPassedToAHostThatHandsKeysBackGoesUpOnce) {
+    load(GFXPROBE_BUNDLE);
+    open();
+    ASSERT_TRUE(showsPicture(0.5, 1.0));
+    editor->handKeysBack();
+    // F12 means nothing to the effect, Space it takes; both go on to the host.
+    constexpr uint32_t kF12 = 0xFFC9, kSpace = 0x20;
+    int expected = 0;
+    for (const uint32_t keysym : {kF12, kSpace}) {
+        client.userKey(child, keysym);
+        expected += 2;
+        ASSERT_TRUE(runUntil([&] { return editor->keysHandedBack() >= expected; })) << keysym;
+        loop().run(300);
+        EXPECT_EQ(editor->keysHandedBack(), expected)
+            << "one press and one release reach the host; what it hands back stays in the editor";
+    }
+}
+
 TEST_F(EditorOnX11, AWidthBeyondWhatXCarriesOpensAtTheLargestWindow) {
     load(GFXPROBE_BUNDLE);
     open();

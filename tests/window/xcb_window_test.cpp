@@ -1,5 +1,6 @@
-// The xcb backend's windows on a private Xvfb server: sizes the protocol cannot carry. A second
-// connection of the test's own looks at the server and acts as the other program.
+// The xcb backend's windows on a private Xvfb server: sizes the protocol cannot carry, keys
+// another program sends. A second connection of the test's own looks at the server and acts as
+// the other program.
 
 #include <xcb/xcb.h>
 
@@ -76,6 +77,26 @@ TEST_F(XcbWindows, AChildTooWideForTheProtocolIsMadeAsWideAsItCanBe) {
   EXPECT_EQ(geometry->width, 0x7FFF) << "the server's window is the one the view draws for";
   EXPECT_EQ(geometry->height, 20);
   free(geometry);
+}
+
+TEST_F(XcbWindows, KeysAnotherProgramSendsAreMarkedAsSent) {
+  RecordingSink sink;
+  auto view = child(200, 150, sink);
+  ASSERT_TRUE(view);
+  sync();
+  xcb_key_press_event_t key{};
+  key.response_type = XCB_KEY_PRESS;
+  key.detail = 38;
+  key.event = xcb_window_t(view->nativeHandle());
+  key.same_screen = 1;
+  xcb_send_event(other, 0, key.event, XCB_EVENT_MASK_KEY_PRESS, reinterpret_cast<const char*>(&key));
+  xcb_flush(other);
+  ASSERT_TRUE(dispatchUntil([&] { return sink.saw(Type::KeyDown); }));
+  for (const window::Event& e : sink.events) {
+    if (e.type == Type::KeyDown) {
+      EXPECT_TRUE(e.sent);
+    }
+  }
 }
 
 }  // namespace
