@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "window/window.h"
@@ -88,6 +89,9 @@ class View final : public window::EventSink {
   void onMouseExit();
   void onWheel(const window::Event& event);
   void onKey(const window::Event& event);
+  // The code a key event stands for in the held-key set: a release ends what its key's press
+  // began, whatever the modifiers are by then.
+  int32_t heldKeyCode(const window::Event& event, int32_t code, bool down);
   void onFocusOut();
   void onDrop(const window::Event& event);
 
@@ -105,6 +109,9 @@ class View final : public window::EventSink {
   bool copyResized_ = false;
   bool frameRunning_ = false;  // inside runFrame: ticks and drop frames wait
   bool dropWaiting_ = false;   // files dropped during a frame: the next tick shows them
+  // The code each held key's press gave, by the platform's key code; its release ends that
+  // code even when Shift or the layout changed in between.
+  std::unordered_map<uint32_t, int32_t> keyPressCodes_;
 };
 
 // JSFX_VIEW_TRACE: read once per process; any value, empty included, switches it on.

@@ -120,6 +120,7 @@ void View::onKey(const Event& event) {
   if (hqKeys && (event.modifiers & window::kShift) != 0 && code >= 'a' && code <= 'z')
     code -= 32;
   const bool down = event.type == Event::Type::KeyDown;
+  code = heldKeyCode(event, code, down);
   if (viewTraceEnabled()) std::fprintf(stderr, "key %d type %d\n", code, down ? 10 : 9);
   // A key the host sent is not passed back: hosts that hand keys to their embedded window
   // would send it here again, without end.
@@ -135,8 +136,27 @@ void View::onKey(const Event& event) {
   if (!hqKeys && passOn) window_->passKeyToParent(event);
 }
 
+int32_t View::heldKeyCode(const Event& event, int32_t code, bool down) {
+  if (event.nativeKey == 0) return code;
+  if (down) {
+    auto [entry, fresh] = keyPressCodes_.try_emplace(event.nativeKey, code);
+    if (!fresh && entry->second != code) {
+      // A repeat under other modifiers: the key now holds its new code only.
+      if (sharedState && entry->second != 0) sharedState->gfx.setKeyDown(entry->second, false);
+      entry->second = code;
+    }
+    return code;
+  }
+  const auto entry = keyPressCodes_.find(event.nativeKey);
+  if (entry == keyPressCodes_.end()) return code;
+  const int32_t pressed = entry->second;
+  keyPressCodes_.erase(entry);
+  return pressed;
+}
+
 // Keys released while the window had no keyboard never report their release.
 void View::onFocusOut() {
+  keyPressCodes_.clear();
   if (sharedState) sharedState->gfx.heldKeys.clear();
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "editor_fixture.h"
 #include "jsfx/gfx/gfx_context.h"
 #include "vst/key_codes.h"
@@ -130,6 +132,47 @@ TEST(ViewInput, AKeyTheHostSentIsTakenButNeverPassedBack) {
     f.window().send(down);
     EXPECT_EQ(f.window().passedKeys.size(), c.passedOn) << c.character << " " << c.sent;
     EXPECT_EQ(f.shared().gfx.chars.size(), c.character != 0 ? 1u : 0u) << "the effect gets it";
+  }
+}
+
+TEST(ViewInput, AReleaseEndsWhatItsKeysPressBeganWhateverTheModifiersAreThen) {
+  struct Step {
+    Type type;
+    uint32_t character;
+    uint32_t modifiers;
+  };
+  struct Case {
+    const char* what;
+    double hqKeys;
+    std::vector<Step> steps;
+    std::vector<int32_t> heldBeforeRelease;
+  };
+  const Case cases[] = {
+      {"Shift goes up first: pressed as A, released as a",
+       0,
+       {{Type::KeyDown, 'A', window::kShift}, {Type::KeyUp, 'a', 0}},
+       {'A'}},
+      {"the effect's Shift rule, Shift up first",
+       1,
+       {{Type::KeyDown, 'a', window::kShift}, {Type::KeyUp, 'a', 0}},
+       {'A'}},
+      {"Shift goes down while the key repeats",
+       0,
+       {{Type::KeyDown, 'a', 0}, {Type::KeyDown, 'A', window::kShift}, {Type::KeyUp, 'A', window::kShift}},
+       {'A'}},
+  };
+  for (const Case& c : cases) {
+    EditorFixture f;
+    f.open();
+    f.program().gfx_hq_keys = c.hqKeys;
+    jsfx::GfxContext& gfx = f.shared().gfx;
+    for (const Step& step : c.steps) {
+      if (step.type == Type::KeyUp)
+        EXPECT_EQ(std::vector<int32_t>(gfx.heldKeys.begin(), gfx.heldKeys.end()), c.heldBeforeRelease)
+            << c.what;
+      f.window().send(key(step.type, window::Key::None, step.character, step.modifiers));
+    }
+    EXPECT_TRUE(gfx.heldKeys.empty()) << c.what;
   }
 }
 
