@@ -87,6 +87,9 @@ class View final : public window::EventSink {
   void onMouseUp(const window::Event& event);
   void onMouseMove(const window::Event& event);
   void onMouseExit();
+  // A press that a grab or a menu took away: it ends as if released and leaves no trace, so
+  // the next frame ends the open gestures.
+  void cancelPress();
   void onWheel(const window::Event& event);
   void onKey(const window::Event& event);
   // The code a key event stands for in the held-key set: a release ends what its key's press

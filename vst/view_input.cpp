@@ -32,6 +32,13 @@ int32_t capButton(uint32_t buttons) {
   }
 }
 
+// The mouse_cap bits of a set of held buttons.
+int32_t capButtons(uint32_t buttons) {
+  return ((buttons & window::kLeftButton) ? kCapLeft : 0) |
+         ((buttons & window::kRightButton) ? kCapRight : 0) |
+         ((buttons & window::kMiddleButton) ? kCapMiddle : 0);
+}
+
 // The cursor gfx_setcursor chose (its resource number).
 window::Cursor cursorOf(int32_t id) {
   switch (id) {
@@ -51,6 +58,10 @@ void View::handleEvent(const Event& event) {
     case Event::Type::MouseUp: onMouseUp(event); break;
     case Event::Type::MouseMove: onMouseMove(event); break;
     case Event::Type::MouseExit: onMouseExit(); break;
+    case Event::Type::MouseCancel:
+      cancelPress();
+      onMouseExit();  // the pointer went to the grab's window
+      break;
     case Event::Type::Wheel: onWheel(event); break;
     case Event::Type::KeyDown:
     case Event::Type::KeyUp: onKey(event); break;
@@ -94,6 +105,11 @@ void View::onMouseExit() {
   if (heldButtons == 0) setMousePosition(-1, -1);  // during a drag the last position stays
 }
 
+void View::cancelPress() {
+  heldButtons = 0;
+  pressedLatch = 0;
+}
+
 void View::onWheel(const Event& event) {
   setMousePosition(event.x, event.y);
   wheelAccumulator += 120.0 * (event.wheelInverted ? -event.wheelY : event.wheelY);
@@ -103,6 +119,9 @@ void View::onMouseMove(const Event& event) {
   window_->setCursor(sharedState ? cursorOf(sharedState->program().cursorId)
                                  : window::Cursor::Default);
   setMousePosition(event.x, event.y);
+  // A move names the buttons held: one it no longer names was released where this window
+  // could not see it (under another window's grab, or after a grab ended).
+  heldButtons &= capButtons(event.buttons);
   // Drag-out: the definition may offer a file for the effect's request. No platform drag
   // source exists here, so the request is taken and nothing is dragged.
   const PluginDefinition& definition = pluginDefinition();
@@ -182,11 +201,15 @@ int View::showGfxMenu(const char* text, int x, int y) {
   size_t position = 0;
   int next = 1;
   fillMenuFromString(menu, text, &position, &next);
+  if (menu.items.empty()) return 0;
   const double d = backingScale > 1 ? backingScale : 1.0;
   int left = 0, top = 0;
   window_->screenPosition(&left, &top);
-  return runPopupMenu(connection_, menu, int(std::lround(x / d)) + left,
-                      int(std::lround(y / d)) + top);
+  const int chosen = runPopupMenu(connection_, menu, int(std::lround(x / d)) + left,
+                                  int(std::lround(y / d)) + top);
+  // The menu took the pointer: a press that opened it, or was held meanwhile, released there.
+  cancelPress();
+  return chosen;
 }
 
 }  // namespace jsfx::vst3

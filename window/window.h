@@ -35,6 +35,7 @@ enum class Cursor { Default, HorizontalSize, VerticalSize, SizeAll, Hand };
 struct Event {
   enum class Type {
     MouseDown, MouseUp, MouseMove, MouseExit, Wheel, KeyDown, KeyUp, FocusIn, FocusOut,
+    MouseCancel,  // a grab took the pointer: held buttons will not report their release here
     Expose,  // the window's pixels were lost and must be shown again
     Drop,    // files were dropped: paths (possibly none when nothing was a local file)
   };

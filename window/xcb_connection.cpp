@@ -480,6 +480,8 @@ void XcbConnection::handle(xcb_generic_event_t* generic) {
       const auto* e = reinterpret_cast<xcb_enter_notify_event_t*>(generic);
       const bool enter = (generic->response_type & 0x7F) == XCB_ENTER_NOTIFY;
       event = pointerEvent(*e, enter ? Event::Type::MouseMove : Event::Type::MouseExit);
+      // Leaving for a grab (a menu's, say): a press held here ends without its release.
+      if (!enter && e->mode == XCB_NOTIFY_MODE_GRAB) event.type = Event::Type::MouseCancel;
       modifiers_ = event.modifiers;
       deliver(e->event, event);
       return;

@@ -60,12 +60,15 @@ void GfxProbe_Program::onGfx() {
     seenZoom = gfx_zoom;
     seenZoomRequest = gfx_zoom_req;
     const Box knob = knobBox(int(gfx_w), int(gfx_h));
-    handleInput(knob);
+    handleInput(knob, menuButtonBox(int(gfx_w), int(gfx_h)));
     if (drawNothing == 0) paint(knob);
 }
 
-void GfxProbe_Program::handleInput(const Box& knob) {
+void GfxProbe_Program::handleInput(const Box& knob, const Box& menuButton) {
     const int cap = int(mouse_cap);
+    const bool leftPressed = (cap & 1) && leftWasDown_ == 0;
+    leftWasDown_ = cap & 1;
+    if (leftPressed && menuButton.contains(mouse_x, mouse_y)) showMenu();
     double* automate[] = {&slider1};
     if ((cap & 1) && dragging_ == 0 && knob.contains(mouse_x, mouse_y)) {
         dragging_ = 1;
@@ -113,16 +116,18 @@ void GfxProbe_Program::handleInput(const Box& knob) {
         if (c == 'x') gfx_zoom_req = 1;
         if (c == 'w') gfx_site_req = 1;
         if (c == 'o') gfx_open_req = 1;
-        if (c == 'm') {
-            double menu = handle(kMenuText);
-            double* args[] = {&menu};
-            menuChoice = jsfx::gfx_showmenu(this, 1, args);
-            if (menuChoice > 0) {
-                double* choice[] = {&slider2};
-                jsfx::storeShared(slider2, menuChoice / 10);
-                jsfx::slider_automate(this, 1, choice);
-            }
-        }
+        if (c == 'm') showMenu();
+    }
+}
+
+void GfxProbe_Program::showMenu() {
+    double menu = handle(kMenuText);
+    double* args[] = {&menu};
+    menuChoice = jsfx::gfx_showmenu(this, 1, args);
+    if (menuChoice > 0) {
+        double* choice[] = {&slider2};
+        jsfx::storeShared(slider2, menuChoice / 10);
+        jsfx::slider_automate(this, 1, choice);
     }
 }
 

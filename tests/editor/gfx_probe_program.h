@@ -1,8 +1,9 @@
 // A small effect with an interface, for the editor's tests: its @gfx paints a known picture (a
 // background, a grey knob showing slider 1 and its label), turns a drag on the knob and the
 // wheel into slider 1, keys into requests ('z' zoom 1.5, 'x' zoom 1, 'm' a menu whose choice
-// sets slider 2, 'w' the web page, 'o' the chooser) and dropped files into slider 3, and
-// records what it saw of the mouse.
+// sets slider 2, 'w' the web page, 'o' the chooser) and dropped files into slider 3, opens the
+// same menu at once when the left button goes down on its menu button, and records what it saw
+// of the mouse.
 #pragma once
 #include "jsfx/program.h"
 
@@ -19,6 +20,8 @@ struct Box {
     }
 };
 inline Box knobBox(int w, int h) { return {w / 4, h / 4, w / 2, h / 2}; }
+// The menu button in the bottom-right corner (not drawn).
+inline Box menuButtonBox(int w, int h) { return {w - w / 8, h - h / 8, w / 8, h / 8}; }
 // The knob's grey (each of red, green and blue) for a slider value 0..1.
 inline uint32_t knobGrey(double value) {
     const int v = int(value * 255.0);
@@ -50,9 +53,10 @@ public:
     double drawNothing = 0;
 
 private:
-    void handleInput(const Box& knob);
+    void handleInput(const Box& knob, const Box& menuButton);
+    void showMenu();
     void paint(const Box& knob);
-    double dragging_ = 0, dragStartY_ = 0, dragStartValue_ = 0;
+    double dragging_ = 0, dragStartY_ = 0, dragStartValue_ = 0, leftWasDown_ = 0;
 };
 
 }  // namespace gfx_probe

@@ -1,13 +1,16 @@
-// The view's input: buttons, leaving the window, keys and their codes, keys the host sends,
-// cursors, drag-out.
+// The view's input: buttons, presses taken away, leaving the window, keys and their codes, keys
+// the host sends, cursors, drag-out.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "editor_fixture.h"
 #include "jsfx/gfx/gfx_context.h"
 #include "vst/key_codes.h"
+#include "vst/popup_menu.h"
 
 namespace {
 
@@ -193,6 +196,73 @@ TEST(ViewInput, LosingTheKeyboardReleasesHeldKeys) {
   f.window().send(key(Type::KeyDown, window::Key::None, 'q'));
   f.window().send(mouse(Type::FocusOut, 0, 0));
   EXPECT_TRUE(f.shared().gfx.heldKeys.empty());
+}
+
+// Ways a press is taken from the view without its release arriving here.
+enum class TakenBy { Grab, MoveWithoutTheButton };
+
+TEST(ViewInput, APressTakenAwayEndsLikeAReleaseAndHoveringThenDragsNothing) {
+  const gfx_probe::Box knob = gfx_probe::knobBox(496, 380);
+  const double x = knob.left + 10, y = knob.top + 100;
+  for (const TakenBy way : {TakenBy::Grab, TakenBy::MoveWithoutTheButton}) {
+    EditorFixture f;
+    f.open();
+    f.tick();
+    f.handler.take();
+    f.window().send(mouse(Type::MouseDown, x, y, window::kLeftButton));
+    f.tick();
+    ASSERT_EQ(f.handler.take(), std::vector<std::string>{"begin 1"});
+    f.window().send(mouse(way == TakenBy::Grab ? Type::MouseCancel : Type::MouseMove, x, y));
+    EXPECT_EQ(f.view().heldButtons, 0) << int(way);
+    f.tick();
+    const std::vector<std::string> calls = f.handler.take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "end 1"), calls.end()) << int(way);
+    EXPECT_FALSE(f.view().gestureActive);
+    // Plain hovering over the knob afterwards moves nothing.
+    for (double up : {0.0, 40.0}) {
+      f.window().send(mouse(Type::MouseMove, x, y - up));
+      f.tick();
+    }
+    EXPECT_EQ(f.program().slider1, 0.5) << int(way);
+  }
+}
+
+TEST(ViewInput, AMenuOpenedDuringAPressTakesItAndTheGesturesEnd) {
+  EditorFixture f;
+  f.open();
+  f.tick();
+  f.handler.take();
+  const gfx_probe::Box button = gfx_probe::menuButtonBox(496, 380);
+  const double bx = button.left + 5, by = button.top + 5;
+  // The menu's rows: Alpha, Beta, More. Its release and the choice both go to the menu.
+  const int beta = jsfx::vst3::kMenuBorder + jsfx::vst3::kMenuPadding +
+                   jsfx::vst3::kMenuRowHeight + jsfx::vst3::kMenuRowHeight / 2;
+  int step = 0;
+  f.connection->onWait = [&] {
+    window::FakeWindow* popup = f.connection->lastPopup();
+    ASSERT_NE(popup, nullptr);
+    if (step == 0) popup->send(mouse(Type::MouseUp, 0, 0, window::kLeftButton));
+    if (step == 1) popup->send(mouse(Type::MouseDown, 20, beta, window::kLeftButton));
+    if (step == 2) popup->send(mouse(Type::MouseUp, 20, beta, window::kLeftButton));
+    ++step;
+  };
+  f.window().send(mouse(Type::MouseDown, bx, by, window::kLeftButton));
+  f.tick();
+  ASSERT_EQ(f.program().menuChoice, 2);
+  EXPECT_EQ(f.view().heldButtons, 0) << "the release went to the menu";
+  f.tick();
+  std::vector<std::string> calls = f.handler.take();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "end 2"), calls.end())
+      << "the edit of the chosen slider ends";
+  EXPECT_FALSE(f.view().gestureActive);
+  const gfx_probe::Box knob = gfx_probe::knobBox(496, 380);
+  for (double up : {0.0, 40.0}) {
+    f.window().send(mouse(Type::MouseMove, knob.left + 10, knob.top + 100 - up));
+    f.tick();
+  }
+  EXPECT_EQ(f.program().slider1, 0.5) << "hovering drags nothing";
+  calls = f.handler.take();
+  EXPECT_EQ(std::find(calls.begin(), calls.end(), "begin 1"), calls.end());
 }
 
 TEST(ViewInput, TheCursorFollowsTheEffectsChoiceAtTheNextMove) {

@@ -295,6 +295,49 @@ TEST_F(EditorOnX11, AKeyPassedToAHostThatHandsKeysBackGoesUpOnce) {
     }
 }
 
+TEST_F(EditorOnX11, AMenuOpenedDuringAPressEndsThePressAndTheEditItBegan) {
+    load(GFXPROBE_BUNDLE);
+    open();
+    ASSERT_TRUE(showsPicture(0.5, 1.0));
+    // The menu grabs the pointer while the button that opened it is still down: the release
+    // and the choice go to the menu. A second connection plays the user meanwhile.
+    std::atomic<bool> chose{false};
+    std::thread user([&] {
+        vsthost::X11Client hand;
+        const int beta = jsfx::vst3::kMenuBorder + jsfx::vst3::kMenuPadding + jsfx::vst3::kMenuRowHeight +
+                         jsfx::vst3::kMenuRowHeight / 2;
+        for (int i = 0; i < 1500 && !chose; ++i) {
+            if (vsthost::XWindow popup = hand.findPopup()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));  // its grab is in place
+                hand.userButton(false);
+                hand.userPointer(popup, 20, beta);
+                hand.userButton(true);
+                hand.userButton(false);
+                chose = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const gfx_probe::Box button = gfx_probe::menuButtonBox(496, 380);
+    client.userPointer(child, button.left + 5, button.top + 5);
+    client.userButton(true);
+    const bool chosen = runUntil([&] { return lastPerformed(2) > 0; });
+    user.join();
+    ASSERT_TRUE(chose);
+    ASSERT_TRUE(chosen);
+    EXPECT_NEAR(lastPerformed(2), 0.2, 1e-12) << "Beta is item 2";
+    EXPECT_TRUE(runUntil([&] { return editSeen(Kind::End, 2); })) << "the chosen slider's edit ends";
+
+    // Plain hovering over the knob, then up across it, drags nothing.
+    const gfx_probe::Box knob = gfx_probe::knobBox(496, 380);
+    for (int up : {0, 20, 40}) {
+        client.userPointer(child, knob.left + 10, knob.top + 100 - up);
+        loop().run(100);
+    }
+    EXPECT_FALSE(editSeen(Kind::Begin, 1));
+    EXPECT_EQ(plugin->controller()->getParamNormalized(1), 0.5);
+}
+
 TEST_F(EditorOnX11, AWidthBeyondWhatXCarriesOpensAtTheLargestWindow) {
     load(GFXPROBE_BUNDLE);
     open();

@@ -1,6 +1,6 @@
-// The xcb backend's windows on a private Xvfb server: sizes the protocol cannot carry, keys
-// another program sends. A second connection of the test's own looks at the server and acts as
-// the other program.
+// The xcb backend's windows on a private Xvfb server: sizes the protocol cannot carry, a grab
+// that takes the pointer, keys another program sends. A second connection of the test's own
+// looks at the server and acts as the other program.
 
 #include <xcb/xcb.h>
 
@@ -77,6 +77,23 @@ TEST_F(XcbWindows, AChildTooWideForTheProtocolIsMadeAsWideAsItCanBe) {
   EXPECT_EQ(geometry->width, 0x7FFF) << "the server's window is the one the view draws for";
   EXPECT_EQ(geometry->height, 20);
   free(geometry);
+}
+
+TEST_F(XcbWindows, AGrabThatTakesThePointerCancelsWhatTheWindowUnderItHolds) {
+  RecordingSink sink;
+  auto view = child(200, 150, sink);
+  ASSERT_TRUE(view);
+  sync();
+  xcb_warp_pointer(other, XCB_NONE, xcb_window_t(view->nativeHandle()), 0, 0, 0, 0, 20, 20);
+  sync();
+  ASSERT_TRUE(dispatchUntil([&] { return sink.saw(Type::MouseMove); })) << "the pointer came in";
+  sink.events.clear();
+  RecordingSink menuSink;
+  std::string error;
+  auto menu = connection->createPopup(500, 500, 50, 50, menuSink, true, &error);
+  ASSERT_TRUE(menu) << error;
+  EXPECT_TRUE(dispatchUntil([&] { return sink.saw(Type::MouseCancel); }));
+  EXPECT_FALSE(sink.saw(Type::MouseExit));
 }
 
 TEST_F(XcbWindows, KeysAnotherProgramSendsAreMarkedAsSent) {
