@@ -161,7 +161,9 @@ TEST(ViewInput, AReleaseEndsWhatItsKeysPressBeganWhateverTheModifiersAreThen) {
        {'A'}},
       {"Shift goes down while the key repeats",
        0,
-       {{Type::KeyDown, 'a', 0}, {Type::KeyDown, 'A', window::kShift}, {Type::KeyUp, 'A', window::kShift}},
+       {{Type::KeyDown, 'a', 0},
+        {Type::KeyDown, 'A', window::kShift},
+        {Type::KeyUp, 'A', window::kShift}},
        {'A'}},
   };
   for (const Case& c : cases) {
@@ -170,9 +172,10 @@ TEST(ViewInput, AReleaseEndsWhatItsKeysPressBeganWhateverTheModifiersAreThen) {
     f.program().gfx_hq_keys = c.hqKeys;
     jsfx::GfxContext& gfx = f.shared().gfx;
     for (const Step& step : c.steps) {
-      if (step.type == Type::KeyUp)
-        EXPECT_EQ(std::vector<int32_t>(gfx.heldKeys.begin(), gfx.heldKeys.end()), c.heldBeforeRelease)
-            << c.what;
+      if (step.type == Type::KeyUp) {
+        const std::vector<int32_t> held(gfx.heldKeys.begin(), gfx.heldKeys.end());
+        EXPECT_EQ(held, c.heldBeforeRelease) << c.what;
+      }
       f.window().send(key(step.type, window::Key::None, step.character, step.modifiers));
     }
     EXPECT_TRUE(gfx.heldKeys.empty()) << c.what;

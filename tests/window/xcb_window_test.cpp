@@ -106,7 +106,8 @@ TEST_F(XcbWindows, KeysAnotherProgramSendsAreMarkedAsSent) {
   key.detail = 38;
   key.event = xcb_window_t(view->nativeHandle());
   key.same_screen = 1;
-  xcb_send_event(other, 0, key.event, XCB_EVENT_MASK_KEY_PRESS, reinterpret_cast<const char*>(&key));
+  xcb_send_event(other, 0, key.event, XCB_EVENT_MASK_KEY_PRESS,
+                 reinterpret_cast<const char*>(&key));
   xcb_flush(other);
   ASSERT_TRUE(dispatchUntil([&] { return sink.saw(Type::KeyDown); }));
   for (const window::Event& e : sink.events) {
