@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -154,6 +155,32 @@ protected:
             if (e.kind == Kind::Perform && e.id == id) value = e.normalized;
         return value;
     }
+    // The middle of row n (from 0) of the probe's menu, in the menu's window.
+    static int menuRowMiddle(int n) {
+        return jsfx::vst3::kMenuBorder + jsfx::vst3::kMenuPadding + n * jsfx::vst3::kMenuRowHeight +
+               jsfx::vst3::kMenuRowHeight / 2;
+    }
+    // openMenu makes the probe open its menu. While the menu's modal loop runs inside @gfx this
+    // thread is busy in the host's loop, so a second connection plays the user: it waits for the
+    // menu and does pick on it. True when the menu showed and the choice reached the host.
+    bool pickInMenu(const std::function<void()>& openMenu,
+                    const std::function<void(vsthost::X11Client&, vsthost::XWindow)>& pick) {
+        std::atomic<bool> picked{false};
+        std::thread user([&] {
+            vsthost::X11Client hand;
+            for (int i = 0; i < 1500 && !picked; ++i) {
+                if (vsthost::XWindow menu = hand.findPopup()) {
+                    pick(hand, menu);
+                    picked = true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        openMenu();
+        const bool chosen = runUntil([&] { return lastPerformed(2) > 0; });
+        user.join();
+        return picked && chosen;
+    }
 
     testing_support::PrivateXServer server;
     testing_support::TempFolder prefs;
@@ -252,27 +279,11 @@ TEST_F(EditorOnX11, AChoiceInThePopUpMenuReachesTheHost) {
     load(GFXPROBE_BUNDLE);
     open();
     ASSERT_TRUE(showsPicture(0.5, 1.0));
-    // While the menu's modal loop runs inside @gfx this thread is busy in the host's loop, so a
-    // second connection plays the user: it waits for the menu and clicks its second item.
-    std::atomic<bool> clicked{false};
-    std::thread user([&] {
-        vsthost::X11Client hand;
-        const int y = jsfx::vst3::kMenuBorder + jsfx::vst3::kMenuPadding + jsfx::vst3::kMenuRowHeight +
-                      jsfx::vst3::kMenuRowHeight / 2;
-        for (int i = 0; i < 1500 && !clicked; ++i) {
-            if (vsthost::XWindow popup = hand.findPopup()) {
-                hand.press(popup, 20, y);
-                hand.release(popup, 20, y);
-                clicked = true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    client.typeKey(child, 'm');
-    const bool chosen = runUntil([&] { return lastPerformed(2) > 0; });
-    user.join();
-    ASSERT_TRUE(clicked);
-    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(pickInMenu([&] { client.typeKey(child, 'm'); },
+                           [](vsthost::X11Client& hand, vsthost::XWindow menu) {
+                               hand.press(menu, 20, menuRowMiddle(1));
+                               hand.release(menu, 20, menuRowMiddle(1));
+                           }));
     EXPECT_NEAR(lastPerformed(2), 0.2, 1e-12) << "Beta is item 2";
     EXPECT_TRUE(runUntil([&] { return client.findPopup() == 0; })) << "the menu closed";
 }
@@ -300,31 +311,20 @@ TEST_F(EditorOnX11, AMenuOpenedDuringAPressEndsThePressAndTheEditItBegan) {
     open();
     ASSERT_TRUE(showsPicture(0.5, 1.0));
     // The menu grabs the pointer while the button that opened it is still down: the release
-    // and the choice go to the menu. A second connection plays the user meanwhile.
-    std::atomic<bool> chose{false};
-    std::thread user([&] {
-        vsthost::X11Client hand;
-        const int beta = jsfx::vst3::kMenuBorder + jsfx::vst3::kMenuPadding + jsfx::vst3::kMenuRowHeight +
-                         jsfx::vst3::kMenuRowHeight / 2;
-        for (int i = 0; i < 1500 && !chose; ++i) {
-            if (vsthost::XWindow popup = hand.findPopup()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));  // its grab is in place
-                hand.userButton(false);
-                hand.userPointer(popup, 20, beta);
-                hand.userButton(true);
-                hand.userButton(false);
-                chose = true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
+    // and the choice go to the menu.
     const gfx_probe::Box button = gfx_probe::menuButtonBox(496, 380);
-    client.userPointer(child, button.left + 5, button.top + 5);
-    client.userButton(true);
-    const bool chosen = runUntil([&] { return lastPerformed(2) > 0; });
-    user.join();
-    ASSERT_TRUE(chose);
-    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(pickInMenu(
+        [&] {
+            client.userPointer(child, button.left + 5, button.top + 5);
+            client.userButton(true);
+        },
+        [](vsthost::X11Client& hand, vsthost::XWindow menu) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // its grab is in place
+            hand.userButton(false);
+            hand.userPointer(menu, 20, menuRowMiddle(1));
+            hand.userButton(true);
+            hand.userButton(false);
+        }));
     EXPECT_NEAR(lastPerformed(2), 0.2, 1e-12) << "Beta is item 2";
     EXPECT_TRUE(runUntil([&] { return editSeen(Kind::End, 2); })) << "the chosen slider's edit ends";
 
