@@ -115,6 +115,16 @@ class View final : public window::EventSink {
   // The code each held key's press gave, by the platform's key code; its release ends that
   // code even when Shift or the layout changed in between.
   std::unordered_map<uint32_t, int32_t> keyPressCodes_;
+  // The last keys passed on to the host, to know them when it hands them back.
+  struct PassedKey {
+    bool down;
+    uint32_t nativeKey, time, modifiers;
+  };
+  static constexpr size_t kPassedKeysKept = 8;
+  PassedKey passedKeys_[kPassedKeysKept] = {};
+  size_t nextPassedKey_ = 0;
+  void passKeyOn(const window::Event& event);
+  bool isEchoOfPassedKey(const window::Event& event);
 };
 
 // JSFX_VIEW_TRACE: read once per process; any value, empty included, switches it on.

@@ -139,20 +139,41 @@ void View::onKey(const Event& event) {
   if (hqKeys && (event.modifiers & window::kShift) != 0 && code >= 'a' && code <= 'z')
     code -= 32;
   const bool down = event.type == Event::Type::KeyDown;
+  // A host that hands keys to its embedded window returns the ones passed up to it: the
+  // effect saw those already.
+  if (event.sent && isEchoOfPassedKey(event)) return;
   code = heldKeyCode(event, code, down);
   if (viewTraceEnabled()) std::fprintf(stderr, "key %d type %d\n", code, down ? 10 : 9);
   // A key the host sent is not passed back: hosts that hand keys to their embedded window
   // would send it here again, without end.
   const bool passOn = !event.sent;
   if (code == 0 || !sharedState) {
-    if (passOn) window_->passKeyToParent(event);
+    if (passOn) passKeyOn(event);
     return;
   }
   GfxContext& gfx = sharedState->gfx;
   if (down) gfx.pushChar(code);
   gfx.setKeyDown(code, down);
   // Unless the effect takes the keyboard for itself, the host's shortcuts see the key too.
-  if (!hqKeys && passOn) window_->passKeyToParent(event);
+  if (!hqKeys && passOn) passKeyOn(event);
+}
+
+void View::passKeyOn(const Event& event) {
+  passedKeys_[nextPassedKey_] = {event.type == Event::Type::KeyDown, event.nativeKey, event.time,
+                                 event.modifiers};
+  nextPassedKey_ = (nextPassedKey_ + 1) % kPassedKeysKept;
+  window_->passKeyToParent(event);
+}
+
+bool View::isEchoOfPassedKey(const Event& event) {
+  const bool down = event.type == Event::Type::KeyDown;
+  for (PassedKey& passed : passedKeys_)
+    if (passed.nativeKey != 0 && passed.down == down && passed.nativeKey == event.nativeKey &&
+        passed.time == event.time && passed.modifiers == event.modifiers) {
+      passed.nativeKey = 0;  // each comes back once
+      return true;
+    }
+  return false;
 }
 
 int32_t View::heldKeyCode(const Event& event, int32_t code, bool down) {

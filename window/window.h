@@ -51,6 +51,7 @@ struct Event {
   // Sent by another program (a host handing a key to its embedded window) rather than made
   // by the platform from the user's input.
   bool sent = false;
+  uint32_t time = 0;  // the platform's time stamp of a key event, passed on with it
   std::vector<std::string> paths;  // Drop: local file paths in drop order
 };
 

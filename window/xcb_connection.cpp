@@ -307,6 +307,7 @@ void XcbWindow::passKeyToParent(const Event& keyEvent) {
   const bool down = keyEvent.type == Event::Type::KeyDown;
   event.response_type = down ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
   event.detail = uint8_t(keyEvent.nativeKey);
+  event.time = keyEvent.time;
   event.root = owner_.root();
   event.event = parent_;
   event.child = XCB_WINDOW_NONE;
@@ -495,6 +496,7 @@ void XcbConnection::handle(xcb_generic_event_t* generic) {
       event.modifiers = modifiers_;
       event.nativeKey = e->detail;
       event.sent = (generic->response_type & 0x80) != 0;
+      event.time = e->time;
       keyboard_.translate(e->detail, e->state, &event.key, &event.character);
       deliver(e->event, event);
       return;

@@ -138,6 +138,28 @@ TEST(ViewInput, AKeyTheHostSentIsTakenButNeverPassedBack) {
   }
 }
 
+// What the host hands back of a key passed up to it is that key again: the effect saw it
+// already. A key the host sends of its own reaches the effect.
+TEST(ViewInput, AKeyHandedBackByTheHostReachesTheEffectOnlyOnce) {
+  EditorFixture f;
+  f.open();
+  window::Event down = key(Type::KeyDown, window::Key::None, 'q');
+  down.time = 1000;
+  f.window().send(down);
+  ASSERT_EQ(f.window().passedKeys.size(), 1u);
+  window::Event echo = f.window().passedKeys[0];
+  echo.sent = true;
+  f.window().send(echo);
+  EXPECT_EQ(f.shared().gfx.chars.size(), 1u) << "the echo is dropped";
+  f.window().send(echo);  // a second copy is no echo of anything passed up
+  window::Event own = down;
+  own.sent = true;
+  own.time = 2000;
+  f.window().send(own);
+  EXPECT_EQ(f.shared().gfx.chars.size(), 3u);
+  EXPECT_EQ(f.window().passedKeys.size(), 1u) << "nothing sent is passed up";
+}
+
 TEST(ViewInput, AReleaseEndsWhatItsKeysPressBeganWhateverTheModifiersAreThen) {
   struct Step {
     Type type;
