@@ -35,6 +35,13 @@ constexpr int kNamedStringCount = 18;
 // dialog) keeps the mouse to itself: far outside every control.
 constexpr double kHiddenMouse = -10000;
 
+// A menu row's caption, in base units: it starts kMenuTextIndent from the row's left edge
+// (room for the current mark) and is clipped kMenuTextInset before the row's right end.
+constexpr double kMenuTextIndent = 18, kMenuTextInset = 6;
+// The bin's zone at the right end of a user row of the preset list, in base units: a press
+// there deletes the preset, and the row's caption stops short of it while the bin shows.
+constexpr double kBinZone = 26;
+
 // The slider's range for a value that comes in from outside the audio path (a state chunk,
 // a preset, the user bank): clamped to the slider's range, a value that is not finite giving
 // the default. Numbers outside 1..31 pass unchanged.
@@ -265,7 +272,8 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void drawSwitchPair(double selected, double hovered, double faceColour, double caption0,
                       double caption1, double x0, double y0, double w, double h);
   void drawMenuRow(double x, double y, double w, double caption, double hovered,
-                   double disabled, double current);
+                   double disabled, double current,
+                   double rightInset = linear_vxr::kMenuTextInset);
   void drawButton(double x, double y, double w, double h);
   void fillRect(double x, double y, double w, double h);
   void fillRoundRect(double x, double y, double w, double h, double radius);
@@ -319,6 +327,8 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   double menuRowCount(double list);
   void layoutPresetMenus();
   void layoutPresetList();  // pm_n, pm_vis, pm_scroll and pm_ry for the list of pm_cat
+  bool saveRowCaption();    // the User list's save row into pm_label; true: the bank is full
+  double presetListWidth();  // pm_rw
   void presetListInput();
   void saveMenuInput();
   void deleteConfirmationInput();

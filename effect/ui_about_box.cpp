@@ -8,6 +8,7 @@
 #include "effect/builtin_call.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/string_handles.h"
+#include "jsfx/builtins/strings.h"
 #include "jsfx/gfx/gfx_builtins.h"
 #include "jsfx/gfx/text_builtins.h"
 
@@ -24,10 +25,54 @@ namespace {
 constexpr double kZoomSteps[] = {0.5, 0.75, 1, 1.25, 1.5};
 constexpr int kZoomStepCount = int(sizeof(kZoomSteps) / sizeof(kZoomSteps[0]));
 
+// The right end of the box's text, as far inside the box's right side as the text starts
+// inside its left.
+double textRight(const LinearVXR_Program& p) { return p.abox_x + p.abox_wd - 24 * p.r; }
+
+// Every text of the box is clipped to it, also where the box has shrunk to a small window.
 void drawAt(LinearVXR_Program& p, double text, double x, double y) {
   p.gfx_x = finiteOrZero(x);
   p.gfx_y = finiteOrZero(y);
-  p.drawString(text);
+  p.drawStringClipped(text, textRight(p), p.abox_y + p.abox_ht);
+}
+
+// Where a text too long for room breaks onto a second line: at the last blank whose first
+// line fits, preferring the end of a sentence; 0 when no blank lets the first line fit. The
+// first lines are measured in the current font through the working string.
+double lineBreak(LinearVXR_Program& p, double text, double work, double room) {
+  const double length = jsfx::strlen(&p, &text);
+  double fitting = 0, sentence = 0;
+  for (double i = 1; i < length; ++i) {
+    if (callBuiltin(jsfx::str_getchar, &p, {text, i}) != ' ') continue;
+    double dest = work, source = text, count = i;
+    jsfx::strncpy(&p, &dest, &source, &count);
+    p.measureString(work);
+    if (p.tw > room) break;
+    fitting = i;
+    if (callBuiltin(jsfx::str_getchar, &p, {text, i - 1}) == '.') sentence = i;
+  }
+  return sentence > 0 ? sentence : fitting;
+}
+
+// The size row's note where the host sizes the window (font 5): on one line when it fits
+// between the row's start and the box's text edge, else on two lines centred on the row.
+// zk_l, the size buttons' caption, is free for the broken text: no buttons are drawn then.
+void drawSizeNote(LinearVXR_Program& p, double text) {
+  p.selectFont(5);
+  p.setColour(p.tk_cdim);
+  double shown = text, lines = 1;
+  p.measureString(text);
+  if (p.alang_x + p.tw > textRight(p)) {
+    const double at = lineBreak(p, text, str::kZkL, textRight(p) - p.alang_x);
+    if (at > 0) {
+      p.copyString(str::kZkL, text);
+      callBuiltin(jsfx::str_setchar, &p, {str::kZkL, at, '\n'});
+      shown = str::kZkL;
+      lines = 2;
+    }
+  }
+  p.measureString(str::literal(str::kLitLineHeightProbe));
+  drawAt(p, shown, p.alang_x, p.asize_y + std::floor((p.alang_h - lines * p.th) / 2));
 }
 
 // A language or size button: the selected one lit, the hovered one highlighted.
@@ -172,11 +217,7 @@ void LinearVXR_Program::drawAboutBox() {
                        int(asize_hot) == i, str::kZkL);
     }
   } else {
-    selectFont(5);
-    setColour(tk_cdim);
-    measureString(str::literal(str::kLitLineHeightProbe));
-    drawAt(*this, textInHelpLanguage(str::kLitHostSizesWindow), alang_x,
-           asize_y + std::floor((alang_h - th) / 2));
+    drawSizeNote(*this, textInHelpLanguage(str::kLitHostSizesWindow));
   }
 
   selectFont(5);

@@ -7,9 +7,13 @@
 
 #include <cmath>
 
+#include "effect/builtin_call.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/preset_constants.h"
+#include "effect/string_handles.h"
+#include "jsfx/builtins/strings.h"
 
+using linear_vxr::callBuiltin;
 using linear_vxr::clampTo;
 using linear_vxr::finiteOrZero;
 using linear_vxr::inRange;
@@ -19,6 +23,7 @@ using linear_vxr::truth;
 namespace {
 
 constexpr double kDefaultRow = 0, kFactoryList = 1, kUserList = 2;
+constexpr double kPmLabel = linear_vxr::str::named(linear_vxr::str::k_pm_label);
 
 }  // namespace
 
@@ -38,11 +43,35 @@ double LinearVXR_Program::menuRowCount(double list) {
   return 0;
 }
 
+bool LinearVXR_Program::saveRowCaption() {
+  namespace str = linear_vxr::str;
+  const bool full = firstFreeUserSlot() < 0;
+  if (full)
+    callBuiltin(jsfx::sprintf, this, {kPmLabel, str::literal(str::kLitBankFull), num_user});
+  else
+    copyString(kPmLabel, str::literal(str::kLitSaveCurrentAsNew));
+  return full;
+}
+
+// The list is 150u wide, or wider where the save row's caption, which the list writes itself,
+// would not fit whole in the row's text room (a full bank's message in a large font). Preset
+// names are clipped instead. Measured only while the preset menu is open.
+double LinearVXR_Program::presetListWidth() {
+  const double base = 150 * r;
+  if (!nearlyEqual(pm_open, 1)) return base;
+  saveRowCaption();
+  selectFont(11);  // the menu rows' font
+  measureString(kPmLabel);
+  // A row is the list less 2u; its caption needs the indent, its own width and the inset.
+  const double room = (2 + linear_vxr::kMenuTextIndent + linear_vxr::kMenuTextInset) * r + tw;
+  return std::fmax(base, room);
+}
+
 void LinearVXR_Program::layoutPresetMenus() {
   const double u = r;
   pm_rh = 21 * u;
   pm_lw = 96 * u;
-  pm_rw = 150 * u;
+  pm_rw = finiteOrZero(presetListWidth());
   pm_sw = 170 * u;
   pm_x = finiteOrZero(std::fmin(gfx_w - pad - pm_lw - pm_rw, preset_x));
   pm_y = finiteOrZero(pill_y + pill_h + 4 * u);
@@ -100,7 +129,8 @@ void LinearVXR_Program::presetListInput() {
                 : 0;
   if (truth(pm_in_r)) {
     pm_hit_r = std::floor((my - pm_ry) / pm_rh) + pm_scroll;
-    if (userList && pm_hit_r < pm_un && mx >= pm_x + pm_lw + pm_rw - 26 * r) pm_hit_bin = 1;
+    if (userList && pm_hit_r < pm_un && mx >= pm_x + pm_lw + pm_rw - linear_vxr::kBinZone * r)
+      pm_hit_bin = 1;
     // One row per frame with wheel motion, whatever its amount.
     if (mouse_wheel > 0 || mouse_wheel < 0)
       pm_scroll = clampTo(pm_scroll + (mouse_wheel > 0 ? -1 : 1), 0, std::fmax(0, pm_n - pm_vis));

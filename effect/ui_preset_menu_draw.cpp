@@ -39,6 +39,9 @@ void drawBin(LinearVXR_Program& p, double x, double y, double u) {
 }  // namespace
 
 void LinearVXR_Program::drawPresetOverlay() {
+  // Laid out again: a press of this frame's controls may have opened the overlay after the
+  // menus took the mouse, and the list's width follows the open menu.
+  layoutPresetMenus();
   if (nearlyEqual(pm_open, 3))
     drawDeleteConfirmation();
   else if (nearlyEqual(pm_open, 2))
@@ -127,11 +130,7 @@ void LinearVXR_Program::drawPresetList() {
       drawMenuRow(pm_rx, y, pmr_w, cell(fact_nm + k + 1), hovered, 0,
                   nearlyEqual(preset_current, preset_default + k + 1) ? 1 : 0);
     } else if (k >= pm_un) {
-      const bool full = firstFreeUserSlot() < 0;
-      if (full)
-        callBuiltin(jsfx::sprintf, this, {kPmLabel, str::literal(str::kLitBankFull), num_user});
-      else
-        copyString(kPmLabel, str::literal(str::kLitSaveCurrentAsNew));
+      const bool full = saveRowCaption();
       drawMenuRow(pm_rx, y, pmr_w, kPmLabel, hovered, full ? 1 : 0, 0);
       if (pm_un > 0) {  // a rule above the save row
         setColour(tk_rule);
@@ -140,8 +139,10 @@ void LinearVXR_Program::drawPresetList() {
     } else {
       pm_k = cell(pm_ulist + k);
       userPresetLabel(pm_k, kPmLabel);
+      // The hovered row shows the bin, and its caption stops short of the bin's zone.
       drawMenuRow(pm_rx, y, pmr_w, kPmLabel, hovered, 0,
-                  nearlyEqual(preset_current, snap_user + pm_k) ? 1 : 0);
+                  nearlyEqual(preset_current, snap_user + pm_k) ? 1 : 0,
+                  truth(hovered) ? linear_vxr::kBinZone : linear_vxr::kMenuTextInset);
       if (truth(hovered)) {
         pm_bx = pm_rx + pmr_w - 16 * r;
         pm_by = y + pm_rh / 2;

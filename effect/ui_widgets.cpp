@@ -353,8 +353,10 @@ void LinearVXR_Program::drawSwitchPair(double selected, double hovered, double f
   }
 }
 
+// The caption stays inside its row: clipped rightInset base units before the row's right end
+// and at its bottom, so a long name neither leaves its menu nor runs under the bin.
 void LinearVXR_Program::drawMenuRow(double x, double y, double w, double caption, double hovered,
-                                    double disabled, double current) {
+                                    double disabled, double current, double rightInset) {
   if (truth(hovered) && !truth(disabled)) {
     setColour(tk_keyhot);
     callBuiltin(jsfx::gfx_rect, this, {x + 2 * r, y, w - 4 * r, pm_rh});
@@ -365,7 +367,7 @@ void LinearVXR_Program::drawMenuRow(double x, double y, double w, double caption
   }
   selectFont(11);
   setColour(truth(disabled) ? tk_cdis : truth(hovered) ? tk_keytxthot : tk_keytxt);
-  gfx_x = finiteOrZero(x + 18 * r);
+  gfx_x = finiteOrZero(x + linear_vxr::kMenuTextIndent * r);
   gfx_y = finiteOrZero(y + std::floor((pm_rh - gfx_texth) / 2));
-  drawString(caption);
+  drawStringClipped(caption, x + w - rightInset * r, y + pm_rh);
 }

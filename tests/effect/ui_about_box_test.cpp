@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/ui_harness.h"
 
@@ -187,8 +188,9 @@ TEST(AboutBox, TheWebPageLineRequestsTheSite) {
   EXPECT_EQ(p.show_about, 1);
 }
 
-// A host that sizes the window itself: a note instead of size buttons, no web-page link, and
-// any press closes the box.
+// A host that sizes the window itself: a note instead of size buttons (too long for one line
+// at the base size, it breaks after its first sentence), no web-page link, and any press
+// closes the box.
 TEST(AboutBox, AHostThatSizesTheWindowGetsANoteAndNoLink) {
   UiSettings settings;
   settings.hostResize = false;
@@ -196,7 +198,7 @@ TEST(AboutBox, AHostThatSizesTheWindowGetsANoteAndNoLink) {
   openAboutBox(ui);
   auto& p = ui.program;
   EXPECT_EQ(lastDrawn(ui, "100%"), nullptr);
-  EXPECT_NE(lastDrawn(ui, "The JSFX host sizes a JSFX window: drag its corner. The VST3 offers "
+  EXPECT_NE(lastDrawn(ui, "The JSFX host sizes a JSFX window: drag its corner.\nThe VST3 offers "
                           "50...150 %."),
             nullptr);
   EXPECT_NE(lastDrawn(ui, "Click anywhere to close."), nullptr);
@@ -237,6 +239,59 @@ TEST(AboutBox, APressElsewhereClosesItAndReachesNothingBehind) {
     EXPECT_EQ(ui.slider(1), 30);
     EXPECT_EQ(p.help_on, 1);
     EXPECT_TRUE(ui.takeAutomated().empty());
+  }
+}
+
+// Every text of the box stays inside it, in both languages, at scales 1 and 2, with and
+// without the size buttons: outside the box the interface is only darkened, and the box's
+// right margin holds nothing but its face. The help line is off so that the footer is the
+// same with the box open.
+TEST(AboutBox, EveryTextStaysInsideTheBox) {
+  const struct {
+    const char* window;
+    UiSettings settings;
+  } windows[] = {
+      {"host resizes, 100 %", {1, 1, true, 0, 0}},
+      {"host resizes, 200 %", {2, 1, true, 0, 0}},
+      {"host sizes the window, density 1", {1, 1, false, 0, 0}},
+      {"host sizes the window, density 2", {1, 2, false, 0, 0}},
+  };
+  for (const auto& w : windows) {
+    for (double language : {0, 1}) {
+      SCOPED_TRACE(w.window);
+      SCOPED_TRACE(language);
+      UiHarness ui(w.settings);
+      auto& p = ui.program;
+      p.help_on = 0;
+      p.help_lang = language;
+      ui.frames(2);
+      std::vector<uint32_t> before;
+      for (int y = 0; y < ui.height(); ++y)
+        for (int x = 0; x < ui.width(); ++x) before.push_back(ui.pixel(x, y));
+      p.show_about = 1;
+      ui.frame();
+
+      const int x0 = int(p.abox_x), x1 = int(p.abox_x + p.abox_wd);
+      const int y0 = int(p.abox_y), y1 = int(p.abox_y + p.abox_ht);
+      int outside = 0;
+      for (int y = 0; y < ui.height(); ++y)
+        for (int x = 0; x < ui.width(); ++x) {
+          if (x >= x0 && x < x1 && y >= y0 && y < y1) continue;
+          const uint32_t was = before[size_t(y) * size_t(ui.width()) + size_t(x)];
+          const uint32_t now = ui.pixel(x, y);
+          for (int shift : {16, 8, 0})
+            if (std::fabs(double(now >> shift & 0xFF) - (was >> shift & 0xFF) * 0.38) > 1.5) {
+              ++outside;
+              break;
+            }
+        }
+      EXPECT_EQ(outside, 0);
+      int inMargin = 0;
+      for (int y = int(y0 + 8 * p.r); y < int(y1 - 8 * p.r); ++y)
+        for (int x = int(x1 - 24 * p.r); x < x1 - 2; ++x)
+          if (ui.pixel(x, y) != uint32_t(p.tk_head)) ++inMargin;
+      EXPECT_EQ(inMargin, 0);
+    }
   }
 }
 

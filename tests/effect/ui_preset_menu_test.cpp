@@ -14,6 +14,7 @@ namespace effect_test {
 namespace {
 
 using PresetMenu = UiPresetsTest;
+using testing_support::DrawCall;
 
 const std::string kDeleteTitleRu =
     "\xD0\xA3\xD0\xB4\xD0\xB0\xD0\xBB\xD0\xB8\xD1\x82\xD1\x8C \xD0\xBF\xD1\x80\xD0\xB5\xD1\x81"
@@ -45,6 +46,17 @@ bool drewRule(const UiHarness& ui) {
   for (const auto& c : ui.named("gfx_rect"))
     if (c.args.size() == 4 && c.args[0] == ui.program.pm_rx + 8 && c.args[3] == 1) return true;
   return false;
+}
+
+// Pixels in [x0, x1) x [y0, y1) of the last frame whose colour is none of the allowed ones:
+// what a caption drew where only the menu's face (and the bin) may show.
+int strayPixels(const UiHarness& ui, double x0, double x1, double y0, double y1,
+                const std::vector<uint32_t>& allowed) {
+  int stray = 0;
+  for (int y = int(y0); y < int(y1); ++y)
+    for (int x = int(x0); x < int(x1); ++x)
+      if (std::find(allowed.begin(), allowed.end(), ui.pixel(x, y)) == allowed.end()) ++stray;
+  return stray;
 }
 
 // User presets 0..n-1 saved in the program the way a committed dialog saves them.
@@ -271,6 +283,78 @@ TEST_F(PresetMenu, AFullBankScrollsWithTheWheelAndRefusesNewPresets) {
   click(ui, listRow(ui, 15));  // the save row
   EXPECT_EQ(ui.program.pm_open, 0);
   EXPECT_EQ(ui.program.name_edit_slot, -1);
+}
+
+// Names of the longest kind (63 bytes of wide letters): each row's caption ends inside its
+// row, short of the list's right side, and on the hovered row short of the bin, whose zone
+// holds nothing but the bin on the row's face; the Save menu's Replace row likewise. The
+// strips checked end 2u inside the menus' sides, clear of their rounded outlines.
+TEST_F(PresetMenu, LongNamesStayInsideTheirRowsAndClearOfTheBin) {
+  for (double zoom : {1.0, 2.0}) {
+    SCOPED_TRACE(zoom);
+    UiHarness& ui = openEditor({zoom, 1, true, 0, 0});
+    for (char last : {'A', 'B', 'C'}) saveAsNew(ui, std::string(62, 'W') + last);
+    ui.frame();
+    clickPresetPill(ui);
+    ASSERT_EQ(ui.program.pm_cat, 2);
+    move(ui, listRow(ui, 1));
+    const auto& p = ui.program;
+    ASSERT_EQ(p.pm_hit_r, 1);
+    ASSERT_EQ(p.pm_hit_bin, 0);
+    const double u = p.r, right = p.pm_rx + p.pmr_w;
+    const uint32_t face = uint32_t(p.tk_key), hot = uint32_t(p.tk_keyhot);
+    for (int row = 0; row < 4; ++row) {  // three presets and the save row
+      SCOPED_TRACE(row);
+      const double y = p.pm_ry + row * p.pm_rh;
+      const double inset = row == 1 ? linear_vxr::kBinZone : linear_vxr::kMenuTextInset;
+      const std::vector<uint32_t> allowed =
+          row == 1 ? std::vector<uint32_t>{face, hot, uint32_t(p.tk_keytxt)}  // the bin
+                   : std::vector<uint32_t>{face, hot};
+      EXPECT_EQ(strayPixels(ui, right - inset * u, right - 2 * u, y, y + p.pm_rh, allowed), 0);
+    }
+
+    ui.clickAt(2, 2);  // closes the menu
+    clickSave(ui);
+    ASSERT_EQ(p.pm_open, 2);
+    EXPECT_TRUE(drew(ui, "Replace \"" + std::string(62, 'W') + "C\""));
+    EXPECT_EQ(strayPixels(ui, p.sm_x + p.pm_sw - linear_vxr::kMenuTextInset * u,
+                          p.sm_x + p.pm_sw - 2 * u, p.sm_y, p.sm_y + p.pm_rh, {face, hot}),
+              0);
+    editors.clear();
+    fs::remove_all(fs::path(temporary.path()) / "ZAMP");
+  }
+}
+
+// The full bank's message is the system's own text: the list is wide enough to hold it whole
+// in its row, inside the window, at every scale and in a narrow window.
+TEST_F(PresetMenu, AFullBanksMessageFitsWholeInItsRow) {
+  const UiSettings windows[] = {{1, 1, true, 0, 0}, {2, 1, true, 0, 0}, {1.5, 1, true, 0, 0},
+                                {1, 1, true, 300, 380}};
+  fillBank(openEditor(), 98);  // the bank every editor shares
+  for (const UiSettings& window : windows) {
+    SCOPED_TRACE(window.zoom);
+    SCOPED_TRACE(window.width);
+    UiHarness& ui = openEditor(window);
+    clickPresetPill(ui);
+    move(ui, categoryRow(ui, 2));
+    ui.program.pm_scroll = 1000;  // to the end of the list, where the save row is
+    ui.frame();
+    auto& p = ui.program;
+    ASSERT_EQ(p.pm_scroll, 99 - p.pm_vis);
+    const DrawCall* message = ui.drawnText("98 presets: delete one first");
+    ASSERT_NE(message, nullptr);
+    p.selectFont(11);
+    p.measureString(message->args[0]);
+    const double end = message->x + p.tw, right = p.pm_rx + p.pmr_w;
+    EXPECT_EQ(message->x, p.pm_rx + linear_vxr::kMenuTextIndent * p.r);
+    EXPECT_LE(end, right - linear_vxr::kMenuTextInset * p.r);
+    EXPECT_LE(right, p.gfx_w - p.pad);
+    ASSERT_EQ(message->args.size(), 4u);
+    EXPECT_GE(message->args[2], end);  // not cut by its clip
+    // The wider list still finds the bin at its rows' right end.
+    move(ui, {right - 10, listRow(ui, 0).y});
+    EXPECT_EQ(p.pm_hit_bin, 1);
+  }
 }
 
 TEST_F(PresetMenu, TheSaveMenuReplacesTheCurrentPresetOrSavesANewOne) {
