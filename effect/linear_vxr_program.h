@@ -78,6 +78,9 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   // ---- crossover and detector design ----
   void designCrossover(double kind);
   void designKernels(double kind, bool low, bool high);
+  // The kernels that a redesign left pending (redesignSplitIfChanged), of kind split_mode at
+  // the current split frequencies; the frame loop calls it before each block step.
+  void designPendingKernels();
   void designLinearPhaseLowpass(double fc, double n, double shape);
   bool designGaussianDirectly(double fc, double n);
   void designBySampling(double fc, double n, double shape);
