@@ -147,6 +147,16 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void keepOrResetLoudness();
   void checkLoudnessSettings();
   void reestimateOutputPower();
+  // The vector path's prediction, or the last one's sums when the job reads the same values:
+  // settings changes that leave the curves alone (a split sweep) ask the same again and again
+  // until the next frame enters the history.
+  void predictLoudness(linear_vxr::LoudnessPrediction& job);
+  struct LastPrediction {
+    bool valid = false;
+    const linear_vxr::VectorPath* path = nullptr;
+    linear_vxr::LoudnessPrediction job = {};
+    double history[6 * 100] = {};
+  } lastPrediction;
   void dropLoudnessEstimate();
   // A finished frame of the estimate (ag_cnt reached ag_frame): counts it when it passes the
   // gates and starts the next. The SignalRun form stores a run's loudness values first and
