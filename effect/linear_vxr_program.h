@@ -155,7 +155,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
     bool valid = false;
     const linear_vxr::VectorPath* path = nullptr;
     linear_vxr::LoudnessPrediction job = {};
-    double history[6 * 100] = {};
+    double history[linear_vxr::layout::kHistoryRows * linear_vxr::layout::kHistoryRowLength] = {};
   } lastPrediction;
   void dropLoudnessEstimate();
   // A finished frame of the estimate (ag_cnt reached ag_frame): counts it when it passes the

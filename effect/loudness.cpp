@@ -23,7 +23,7 @@ constexpr double kFingerprintWeights[linear_vxr::kSliderCount + 1] = {
     0,    1.1,  2.3,  3.7,  0, 5.9, 7.1,  11.3,   13.7, 17.9, 19.3, 23.9, 29.1, 31.7, 37.3, 41.9,
     43.1, 47.3, 53.9, 59.3, 0, 0,   0.31, 0.0071, 0,    0,    0,    0,    0,    0,    0,    0};
 
-constexpr int kHistoryRowLength = 6;
+using layout::kHistoryRowLength;
 
 double targetGain(double pin, double pout, double minimum, double maximum) {
   if (!(pout > 0)) return maximum;
@@ -153,7 +153,7 @@ void LinearVXR_Program::predictLoudness(linear_vxr::LoudnessPrediction& job) {
   constexpr size_t kValueBytes =
       offsetof(LoudnessPrediction, num) - offsetof(LoudnessPrediction, before);
   LastPrediction& last = lastPrediction;
-  const int32_t rows = std::clamp(job.rows, 0, 100);
+  const int32_t rows = std::clamp(job.rows, 0, layout::kHistoryRows);
   const size_t historyBytes = sizeof(double) * kHistoryRowLength * size_t(rows);
   if (last.valid && last.path == vectorPath && last.job.rows == job.rows &&
       std::memcmp(&last.job.before, &job.before, kValueBytes) == 0 &&

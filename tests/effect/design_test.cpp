@@ -188,7 +188,8 @@ TEST(EffectDesign, SplitMovesBetweenTwoBlockStepsDesignTheKernelsOnceAtTheStep) 
       const double* ins[2] = {&in.left[size_t(frame)], &in.right[size_t(frame)]};
       double* outs[2] = {&out.left[size_t(frame)], &out.right[size_t(frame)]};
       r.instance.runBlock(ins, 2, outs, 2, 1, nullptr, nullptr);
-      ASSERT_TRUE(std::isfinite(out.left[size_t(frame)]) && std::isfinite(out.right[size_t(frame)]));
+      ASSERT_TRUE(std::isfinite(out.left[size_t(frame)]));
+      ASSERT_TRUE(std::isfinite(out.right[size_t(frame)]));
       if (frame < 127) {
         ASSERT_EQ(p.cell(layout::kTaps), 12345) << "a kernel was designed before the step, frame "
                                                 << frame;
