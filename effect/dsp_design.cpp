@@ -1,5 +1,5 @@
 // Design of the linear-phase split kernels, the detector split and the biquad sections,
-// the gain delays and the redesign that @block runs when the split settings change.
+// the gain delays and the redesign that @block asks for when the split settings change.
 
 #include <cmath>
 
@@ -41,6 +41,7 @@ void LinearVXR_Program::designKernels(double kind, bool low, bool high) {
       kernelToPartitions(h1s, n, slot::kLowFirst, slot::kLowLast);
     else
       kernelToSpectrum(h1s, n);
+    userLocals[slot::kLowKernelPending] = 0;
   }
   if (high) {
     const double n = std::floor(srate * (old ? 0.002 : 0.001) + 0.5);
@@ -49,8 +50,15 @@ void LinearVXR_Program::designKernels(double kind, bool low, bool high) {
       kernelToPartitions(h2s, n, slot::kHighFirst, slot::kHighLast);
     else
       kernelToSpectrum(h2s, n);
+    userLocals[slot::kHighKernelPending] = 0;
   }
   split_mode = kind;
+}
+
+void LinearVXR_Program::designPendingKernels() {
+  const bool low = userLocals[slot::kLowKernelPending] != 0;
+  const bool high = userLocals[slot::kHighKernelPending] != 0;
+  if (low || high) designKernels(split_mode, low, high);
 }
 
 // The Blackman window of a tap count, from the cache of windows by tap count (computed on
@@ -314,6 +322,11 @@ void LinearVXR_Program::updateGainDelays() {
 
 // The kernels and the detector sections follow slider 5, 22 and 23. Only a kernel or a set of
 // sections whose inputs changed is designed again; the result is the same as designing all.
+// The sections and the gain delays act on the next frame and change here. The kernels act
+// only through the next block step, which designs the pending ones from the settings then in
+// force (designPendingKernels): however many @block runs move the split within one FFT block,
+// the step convolves with the kernels of the last, as if each run had designed them, and the
+// costly design runs at most once per block step.
 void LinearVXR_Program::redesignSplitIfChanged() {
   const double wantLow = clampTo(jsfx::loadShared(slider22), 60, 130);
   const double wantHigh = clampTo(jsfx::loadShared(slider23), 1600, 4000);
@@ -327,6 +340,7 @@ void LinearVXR_Program::redesignSplitIfChanged() {
   designDetectorSplit(lowMoved, highMoved);
   packFilterBank();
   updateGainDelays();
-  designKernels(want_split, kindChanged || lowMoved, kindChanged || highMoved);
+  if (kindChanged || lowMoved) userLocals[slot::kLowKernelPending] = 1;
+  if (kindChanged || highMoved) userLocals[slot::kHighKernelPending] = 1;
   split_mode = want_split;
 }

@@ -85,6 +85,9 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   // ---- crossover and detector design ----
   void designCrossover(double kind);
   void designKernels(double kind, bool low, bool high);
+  // The kernels that a redesign left pending (redesignSplitIfChanged), of kind split_mode at
+  // the current split frequencies; the frame loop calls it before each block step.
+  void designPendingKernels();
   void designLinearPhaseLowpass(double fc, double n, double shape);
   bool designGaussianDirectly(double fc, double n);
   void designBySampling(double fc, double n, double shape);
@@ -151,6 +154,16 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void keepOrResetLoudness();
   void checkLoudnessSettings();
   void reestimateOutputPower();
+  // The vector path's prediction, or the last one's sums when the job reads the same values:
+  // settings changes that leave the curves alone (a split sweep) ask the same again and again
+  // until the next frame enters the history.
+  void predictLoudness(linear_vxr::LoudnessPrediction& job);
+  struct LastPrediction {
+    bool valid = false;
+    const linear_vxr::VectorPath* path = nullptr;
+    linear_vxr::LoudnessPrediction job = {};
+    double history[linear_vxr::layout::kHistoryRows * linear_vxr::layout::kHistoryRowLength] = {};
+  } lastPrediction;
   void dropLoudnessEstimate();
   // A finished frame of the estimate (ag_cnt reached ag_frame): counts it when it passes the
   // gates and starts the next. The SignalRun form stores a run's loudness values first and

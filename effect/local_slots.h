@@ -11,6 +11,9 @@ constexpr int kLowFirst = 5;        // partitions of the low kernel that hold ta
 constexpr int kLowLast = 6;
 constexpr int kHighFirst = 7;       // and of the high kernel
 constexpr int kHighLast = 8;
+// 1 while a kernel waits for its design at the next block step (designPendingKernels).
+constexpr int kLowKernelPending = 9;
+constexpr int kHighKernelPending = 10;
 
 }  // namespace slot
 }  // namespace linear_vxr

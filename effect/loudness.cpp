@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
@@ -21,7 +23,7 @@ constexpr double kFingerprintWeights[linear_vxr::kSliderCount + 1] = {
     0,    1.1,  2.3,  3.7,  0, 5.9, 7.1,  11.3,   13.7, 17.9, 19.3, 23.9, 29.1, 31.7, 37.3, 41.9,
     43.1, 47.3, 53.9, 59.3, 0, 0,   0.31, 0.0071, 0,    0,    0,    0,    0,    0,    0,    0};
 
-constexpr int kHistoryRowLength = 6;
+using layout::kHistoryRowLength;
 
 double targetGain(double pin, double pout, double minimum, double maximum) {
   if (!(pout > 0)) return maximum;
@@ -132,7 +134,7 @@ void LinearVXR_Program::reestimateOutputPower() {
     job.oldGain[b] = oldTable[3 + b];
     job.scale[b] = (bandGains[b] / job.oldGain[b]) * inputRatio;
   }
-  vectorPath->predictLoudness(job);
+  predictLoudness(job);
   ag_num = job.num;
   ag_den = job.den;
   if (ag_den > 0) {
@@ -143,6 +145,28 @@ void LinearVXR_Program::reestimateOutputPower() {
   }
   ag_n = std::fmin(ag_np, ag_n);
   ag_lim = 2 * ag_np;
+}
+
+void LinearVXR_Program::predictLoudness(linear_vxr::LoudnessPrediction& job) {
+  using linear_vxr::LoudnessPrediction;
+  // The job's values from the curves to the scales lie one after another, as doubles.
+  constexpr size_t kValueBytes =
+      offsetof(LoudnessPrediction, num) - offsetof(LoudnessPrediction, before);
+  LastPrediction& last = lastPrediction;
+  const int32_t rows = std::clamp(job.rows, 0, layout::kHistoryRows);
+  const size_t historyBytes = sizeof(double) * kHistoryRowLength * size_t(rows);
+  if (last.valid && last.path == vectorPath && last.job.rows == job.rows &&
+      std::memcmp(&last.job.before, &job.before, kValueBytes) == 0 &&
+      std::memcmp(last.history, job.history, historyBytes) == 0) {
+    job.num = last.job.num;
+    job.den = last.job.den;
+    return;
+  }
+  vectorPath->predictLoudness(job);
+  last.valid = true;
+  last.path = vectorPath;
+  last.job = job;
+  std::memcpy(last.history, job.history, historyBytes);
 }
 
 void LinearVXR_Program::completeLoudnessFrame() {

@@ -45,6 +45,7 @@ constexpr double kDownSlopeOffset = 59;
 constexpr int kCurveTableLength = 23;
 constexpr double kOldCurvesOffset = 70;
 constexpr double kHistoryOffset = 2000;
+constexpr int kHistoryRows = 100, kHistoryRowLength = 6;  // three levels, three powers
 
 // Blackman windows by tap count t = 2h + 1, each computed once: window t starts at
 // kWindowCache + h * h (the odd counts below t fill exactly h * h elements); kWindowCacheReady

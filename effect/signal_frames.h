@@ -217,9 +217,11 @@ void runFrames(LinearVXR_Program& program, SignalRun& s) {
     s.outL[i] = I::low(out);
     s.outR[i] = I::high(out);
 
-    // The next frame; a full block runs the convolution.
+    // The next frame; a full block runs the convolution, with the kernels of the split
+    // settings in force.
     frame += 2;
     if (++pos >= blockLength) {
+      program.designPendingKernels();
       if (partitioned)
         program.partitionedConvolveBlock();
       else

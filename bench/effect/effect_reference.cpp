@@ -35,6 +35,8 @@ struct Scene {
   double seconds;
   std::vector<SliderPoint> sliders;  // frame 0: before the first block
   int sweep;                         // 0 none, 22 or 23: that split moves every block
+  int sweepRuns = 1;                 // the sweep moves this many times per block, as evenly
+                                     // spaced points split a host's block
 };
 
 std::vector<Scene> scenes() {
@@ -64,6 +66,9 @@ std::vector<Scene> scenes() {
         {170000, 2, 90},
         {180000, 18, 100}},
        0},
+      {"old low split, 16 points per block 48k/128", 48000, {128}, Signal::kMusic, 1, {{0, 5, 1}},
+       22, 16},
+      {"low split, a point every frame 48k/128", 48000, {128}, Signal::kNoise, 0.5, {}, 22, 128},
   };
 }
 
@@ -137,16 +142,20 @@ Render render(const Scene& s, bool baseline) {
       instance.setSlider(s.sliders[next].number, s.sliders[next].value, true);
       ++next;
     }
-    if (s.sweep != 0) {
-      split += step;
-      const double lo = s.sweep == 22 ? 60 : 1600, hi = s.sweep == 22 ? 130 : 4000;
-      if (split > hi || split < lo) step = -step;
-      instance.setSlider(s.sweep, split, true);
-    }
     const int32_t n = int32_t(std::min(size_t(s.blocks[k % s.blocks.size()]), frames - start));
-    const double* in[2] = {inL.data() + start, inR.data() + start};
-    double* o[2] = {out.left.data() + start, out.right.data() + start};
-    instance.runBlock(in, 2, o, 2, n, nullptr, nullptr);
+    const int32_t runs = s.sweep != 0 ? std::max(1, std::min(s.sweepRuns, n)) : 1;
+    for (int32_t r = 0; r < runs; ++r) {
+      if (s.sweep != 0) {
+        split += step;
+        const double lo = s.sweep == 22 ? 60 : 1600, hi = s.sweep == 22 ? 130 : 4000;
+        if (split > hi || split < lo) step = -step;
+        instance.setSlider(s.sweep, split, true);
+      }
+      const int32_t from = r * n / runs, to = (r + 1) * n / runs;
+      const double* in[2] = {inL.data() + start + from, inR.data() + start + from};
+      double* o[2] = {out.left.data() + start + from, out.right.data() + start + from};
+      instance.runBlock(in, 2, o, 2, to - from, nullptr, nullptr);
+    }
     for (double v : {p.s0, p.s1, p.s2, p.e0, p.e1, p.e2}) out.states.push_back(v);
     start += size_t(n);
   }

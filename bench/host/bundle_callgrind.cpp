@@ -1,7 +1,8 @@
 // Streams noise through the built bundle for an instruction count under callgrind (see
 // callgrind.sh): the first second warms up uncounted and unautomated (the loudness estimate
 // then holds a full history), then only the plug-in's own process calls are counted.
-// Usage: bundle_callgrind RATE BLOCK SECONDS AUTOMATION (0 steady, 1 a Low Split point per block)
+// Usage: bundle_callgrind RATE BLOCK SECONDS POINTS [CLEAN_XOV]: POINTS Low Split points per
+// block (0 steady), CLEAN_XOV 1 for the "OLD" split kind.
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,16 +19,18 @@ int main(int argc, char** argv) {
   const double rate = argc > 1 ? std::atof(argv[1]) : 48000;
   const int block = argc > 2 ? std::atoi(argv[2]) : 128;
   const double seconds = argc > 3 ? std::atof(argv[3]) : 2;
-  const bool automate = argc > 4 && std::atoi(argv[4]) != 0;
+  const int points = argc > 4 ? std::atoi(argv[4]) : 0;
+  const bool cleanXov = argc > 5 && std::atoi(argv[5]) != 0;
   bundle_bench::BundleStream stream(rate, block, seconds + bundle_bench::kWarmUpSeconds);
   if (!stream.ok()) {
     std::fprintf(stderr, "bundle_callgrind: %s\n", stream.error().c_str());
     return 1;
   }
+  if (cleanXov) stream.queueParameter(bundle_bench::kCleanXovId, 1);
   const size_t warmUp = stream.warmUpBlocks();
-  stream.run(0, warmUp, false);
+  stream.run(0, warmUp, 0);
   CALLGRIND_ZERO_STATS;
-  stream.run(warmUp, stream.blocks() - warmUp, automate);
+  stream.run(warmUp, stream.blocks() - warmUp, points);
   std::printf("frames %zu\nlatency %u\n", (stream.blocks() - warmUp) * size_t(block),
               unsigned(stream.latency()));
   return 0;

@@ -2,7 +2,7 @@
 // The built ZAMP bundle loaded through host/ the way a DAW loads it, with stereo noise streamed
 // through its process call in blocks of a fixed size, for the benchmark and the instruction
 // count. The input buffers point straight into the noise, so a block costs the host nothing
-// beyond the call; a Low Split sweep can add one automation point per block.
+// beyond the call; a Low Split sweep can add automation points to every block.
 
 #include <memory>
 #include <random>
@@ -18,6 +18,11 @@ namespace bundle_bench {
 // Measurements start after this much steady audio: the loudness estimate has then counted a
 // hundred frames, so that a settings change re-estimates from a full history.
 constexpr double kWarmUpSeconds = 1.0;
+
+// The most Low Split points one block can carry (one per frame of a 128-frame block).
+constexpr int kMaxPointsPerBlock = 128;
+
+constexpr Steinberg::Vst::ParamID kCleanXovId = 5;
 
 class BundleStream {
  public:
@@ -40,6 +45,7 @@ class BundleStream {
     vsthost::BlockLayout layout;
     layout.sampleSize = sampleSize;
     layout.maxSamples = block;
+    layout.maxPointsPerQueue = kMaxPointsPerBlock;
     layout.inputChannels = plugin_->audioChannels(Steinberg::Vst::kInput);
     layout.outputChannels = plugin_->audioChannels(Steinberg::Vst::kOutput);
     io_ = std::make_unique<vsthost::ProcessBlock>(layout);
@@ -62,9 +68,15 @@ class BundleStream {
   size_t warmUpBlocks() const { return size_t(rate_ * kWarmUpSeconds) / size_t(block_) + 1; }
   double rate() const { return rate_; }
 
-  // Points the input of the next call at block `index` of the noise and, when `automate`,
-  // queues one Low Split point at its start (sweeping 60..130 Hz back and forth).
-  void prepare(size_t index, bool automate) {
+  // Queues a point at the start of the next call that sets parameter `id` to `plain`.
+  void queueParameter(Steinberg::Vst::ParamID id, double plain) {
+    io_->parameterChanges().add(id, 0, plugin_->plainToNormalized(id, plain));
+  }
+
+  // Points the input of the next call at block `index` of the noise and queues `points` Low
+  // Split points (at most kMaxPointsPerBlock), evenly spaced from its start, each one step on
+  // in a sweep of 60..130 Hz back and forth.
+  void prepare(size_t index, int points) {
     Steinberg::Vst::AudioBusBuffers& in = io_->data().inputs[0];
     const size_t start = index * size_t(block_);
     for (int c = 0; c < 2; ++c) {
@@ -75,10 +87,11 @@ class BundleStream {
       in.channelBuffers64 = channels64_;
     else
       in.channelBuffers32 = channels32_;
-    if (automate) {
+    for (int p = 0; p < points && p < kMaxPointsPerBlock; ++p) {
       lowSplit_ += lowSplitStep_;
       if (lowSplit_ > 130 || lowSplit_ < 60) lowSplitStep_ = -lowSplitStep_;
-      io_->parameterChanges().add(kLowSplitId, 0, plugin_->plainToNormalized(kLowSplitId, lowSplit_));
+      io_->parameterChanges().add(kLowSplitId, p * block_ / points,
+                                  plugin_->plainToNormalized(kLowSplitId, lowSplit_));
     }
     io_->data().numSamples = block_;
   }
@@ -90,9 +103,9 @@ class BundleStream {
   }
 
   // Runs `count` blocks from block `first` (warm-up and unmeasured work).
-  void run(size_t first, size_t count, bool automate) {
+  void run(size_t first, size_t count, int points) {
     for (size_t b = first; b < first + count && b < blocks(); ++b) {
-      prepare(b, automate);
+      prepare(b, points);
       process();
     }
   }

@@ -1,5 +1,6 @@
 // Bundle sessions for the ABI tests.
 #include "abi_support.h"
+#include <algorithm>
 #include <cstdlib>
 
 namespace shelltest {
@@ -40,6 +41,7 @@ void Session::prepare(double rate, int maxBlock, int sampleSize, std::vector<int
     vsthost::BlockLayout layout;
     layout.sampleSize = sampleSize;
     layout.maxSamples = maxBlock > 0 ? maxBlock : 1;
+    layout.maxPointsPerQueue = std::max(layout.maxPointsPerQueue, layout.maxSamples);  // one per frame
     layout.inputChannels = inputChannels.empty() ? plugin->audioChannels(kInput) : inputChannels;
     layout.outputChannels = plugin->audioChannels(kOutput);
     block = std::make_unique<vsthost::ProcessBlock>(layout);

@@ -156,6 +156,57 @@ TEST(EffectDesign, ARedesignGivesTheSameKernelsAsAFreshDesign) {
   }
 }
 
+// A host may move the split at every frame. The detector sections follow each move at once;
+// the kernels, read only by the block step, are designed there once, for the last settings,
+// whether the split kind, the frequencies or both moved. Split moves at frames 0 .. 99 of an
+// FFT block (which ends after frame 127) are played as 1-frame runs.
+TEST(EffectDesign, SplitMovesBetweenTwoBlockStepsDesignTheKernelsOnceAtTheStep) {
+  const struct Case {
+    const char* name;
+    double kindBefore, kindAfter;  // slider 5 before the moves and from the first move on
+    bool movesHigh;                // the High Split moves along with the Low Split
+  } cases[] = {{"old low split", 1, 1, false},
+               {"new low and high split", 0, 0, true},
+               {"kind flips to old", 0, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EffectRunner r(48000, {{5, c.kindBefore}});
+    LinearVXR_Program& p = r.program;
+    r.process(noise(256, 0.5, 31));  // two FFT blocks: the next one starts at frame 0
+    ASSERT_EQ(p.pos, 0);
+    // A design writes the taps, so a mark there shows whether one ran.
+    p.cell(layout::kTaps) = 12345;
+    const Stereo in = noise(128, 0.5, 32);
+    Stereo out(128);
+    double low = 0, high = 0;
+    for (int frame = 0; frame < 128; ++frame) {
+      if (frame < 100) {
+        low = 60 + 0.7 * frame;
+        high = c.movesHigh ? 1600 + 20 * frame : 2500;
+        r.set({{5, c.kindAfter}, {22, low}, {23, high}});
+      }
+      const double* ins[2] = {&in.left[size_t(frame)], &in.right[size_t(frame)]};
+      double* outs[2] = {&out.left[size_t(frame)], &out.right[size_t(frame)]};
+      r.instance.runBlock(ins, 2, outs, 2, 1, nullptr, nullptr);
+      ASSERT_TRUE(std::isfinite(out.left[size_t(frame)]));
+      ASSERT_TRUE(std::isfinite(out.right[size_t(frame)]));
+      if (frame < 127) {
+        ASSERT_EQ(p.cell(layout::kTaps), 12345) << "a kernel was designed before the step, frame "
+                                                << frame;
+        ASSERT_EQ(p.f_low, low);
+        ASSERT_EQ(p.f_high, high);
+        ASSERT_EQ(p.split_mode, c.kindAfter);
+      }
+    }
+    EXPECT_NE(p.cell(layout::kTaps), 12345);
+    EffectRunner fresh(48000, {{5, c.kindAfter}, {22, low}, {23, high}});
+    fresh.silence(128);
+    for (double start : {layout::kLowSpectrum, layout::kHighSpectrum})
+      for (int i = 0; i < 65536; i += 3)
+        ASSERT_EQ(p.cell(start + i), fresh.program.cell(start + i)) << "at " << start + i;
+  }
+}
+
 TEST(EffectDesign, ANaNSplitSettingTakesTheLowerBoundAndRedesignsOnce) {
   EffectRunner r(48000);
   r.silence(256);

@@ -95,6 +95,50 @@ TEST(EffectLoudness, ASettingsChangeCorrectsTheEstimateInsteadOfRestarting) {
   EXPECT_NEAR(p.ag_t, std::sqrt(p.ag_pin / p.ag_pout), 1e-12);
 }
 
+// Split moves leave the gain curves alone, so their re-estimates ask one prediction again
+// and again until the next frame enters the history, and take the last answer. Whatever moves
+// between two re-estimates (the curves, the input gain, the history), the answer is the one a
+// fresh prediction gives.
+TEST(EffectLoudness, AReusedPredictionIsTheOneAFreshPredictionGives) {
+  EffectRunner reusing(48000, {{20, 1}}), fresh(48000, {{20, 1}});
+  // The fresh runner forgets the last prediction before every block.
+  const auto run = [&](const Stereo& chunk) {
+    reusing.process(chunk);
+    fresh.program.lastPrediction.valid = false;
+    fresh.process(chunk);
+  };
+  const auto emptyBlock = [&] {
+    reusing.emptyBlock();
+    fresh.program.lastPrediction.valid = false;
+    fresh.emptyBlock();
+  };
+  const auto set = [&](effect_test::SliderValues values) {
+    reusing.set(values);
+    fresh.set(values);
+  };
+  const Stereo in = noise(128 * 420, 0.3, 41);
+  for (size_t block = 0; block < 420; ++block) {
+    if (block >= 380) set({{22, 60 + 0.7 * double(block - 380)}});
+    if (block == 390) {
+      emptyBlock();  // no frame between the split move and the Depth move: the same history
+      set({{1, 60}});
+    }
+    if (block == 400) set({{3, 3}});
+    if (block == 410) set({{23, 3000}});
+    run(slice(in, block * 128, 128));
+    const LinearVXR_Program &a = reusing.program, &b = fresh.program;
+    if (block >= 380) {
+      ASSERT_GT(a.ag_n, 0) << "an estimate to correct, block " << block;
+    }
+    ASSERT_EQ(a.ag_num, b.ag_num) << block;
+    ASSERT_EQ(a.ag_den, b.ag_den) << block;
+    ASSERT_EQ(a.ag_pout, b.ag_pout) << block;
+    ASSERT_EQ(a.ag_t, b.ag_t) << block;
+    ASSERT_EQ(a.ag_np, b.ag_np) << block;
+  }
+  EXPECT_NE(reusing.program.ag_np, 50) << "the Depth move was predicted as a change";
+}
+
 TEST(EffectLoudness, DroppingTheEstimateClearsEveryFrameSum) {
   EffectRunner r(48000);
   r.process(noise(48000, 0.1, 14));
