@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -53,6 +54,9 @@ std::vector<uint32_t> expectedPicture(int width, int height, double knob, double
 
 class EditorOnX11 : public ::testing::Test {
 protected:
+    // The private server's screen, as Xvfb's -screen takes it: width x height x depth.
+    explicit EditorOnX11(const std::string& screen = "1280x1024x24") : server(screen.c_str()) {}
+
     void SetUp() override {
         if (!server.available()) GTEST_SKIP() << server.reason();
         setenv("JSFX_PREFERENCES_DIR", prefs.path().c_str(), 1);
@@ -142,6 +146,32 @@ protected:
             return std::set<uint32_t>(shown.begin(), footer).size() > 100 &&
                    std::set<uint32_t>(footer, shown.end()).size() > 20;
         });
+    }
+    // While the menu's modal loop runs inside @gfx this thread is busy in the host's loop, so a
+    // second connection plays the user: it waits for the menu and clicks its second item.
+    // Whether the host heard of the choice (slider 2 at 0.2) and the menu closed.
+    void chooseSecondMenuItem() {
+        std::atomic<bool> clicked{false};
+        std::thread user([&] {
+            vsthost::X11Client hand;
+            const int y = jsfx::vst3::kMenuBorder + jsfx::vst3::kMenuPadding + jsfx::vst3::kMenuRowHeight +
+                          jsfx::vst3::kMenuRowHeight / 2;
+            for (int i = 0; i < 1500 && !clicked; ++i) {
+                if (vsthost::XWindow popup = hand.findPopup()) {
+                    hand.press(popup, 20, y);
+                    hand.release(popup, 20, y);
+                    clicked = true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        client.typeKey(child, 'm');
+        const bool chosen = runUntil([&] { return lastPerformed(2) > 0; });
+        user.join();
+        ASSERT_TRUE(clicked);
+        ASSERT_TRUE(chosen);
+        EXPECT_NEAR(lastPerformed(2), 0.2, 1e-12) << "Beta is item 2";
+        EXPECT_TRUE(runUntil([&] { return client.findPopup() == 0; })) << "the menu closed";
     }
     bool editSeen(Kind kind, Steinberg::Vst::ParamID id) {
         for (const auto& e : plugin->handler().edits())
@@ -252,29 +282,7 @@ TEST_F(EditorOnX11, AChoiceInThePopUpMenuReachesTheHost) {
     load(GFXPROBE_BUNDLE);
     open();
     ASSERT_TRUE(showsPicture(0.5, 1.0));
-    // While the menu's modal loop runs inside @gfx this thread is busy in the host's loop, so a
-    // second connection plays the user: it waits for the menu and clicks its second item.
-    std::atomic<bool> clicked{false};
-    std::thread user([&] {
-        vsthost::X11Client hand;
-        const int y = jsfx::vst3::kMenuBorder + jsfx::vst3::kMenuPadding + jsfx::vst3::kMenuRowHeight +
-                      jsfx::vst3::kMenuRowHeight / 2;
-        for (int i = 0; i < 1500 && !clicked; ++i) {
-            if (vsthost::XWindow popup = hand.findPopup()) {
-                hand.press(popup, 20, y);
-                hand.release(popup, 20, y);
-                clicked = true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    client.typeKey(child, 'm');
-    const bool chosen = runUntil([&] { return lastPerformed(2) > 0; });
-    user.join();
-    ASSERT_TRUE(clicked);
-    ASSERT_TRUE(chosen);
-    EXPECT_NEAR(lastPerformed(2), 0.2, 1e-12) << "Beta is item 2";
-    EXPECT_TRUE(runUntil([&] { return client.findPopup() == 0; })) << "the menu closed";
+    chooseSecondMenuItem();
 }
 
 TEST_F(EditorOnX11, DroppedFilesReachTheEffect) {
@@ -355,5 +363,49 @@ TEST_F(EditorOnX11, DraggingAZampKnobIsAnEditOfTheHostAndTheHostsUndoTakesItBack
               Steinberg::kResultOk);
     EXPECT_DOUBLE_EQ(plugin->controller()->getParamNormalized(depth->id), after);
 }
+
+// A pixel as a screen of the given layout holds it: each 8-bit channel rounded to the bits of
+// its mask.
+uint32_t inLayout(uint32_t rgb, const vsthost::EditorWindow::PixelLayout& layout) {
+    const uint32_t masks[] = {layout.redMask, layout.greenMask, layout.blueMask};
+    const int channelShifts[] = {16, 8, 0};
+    uint32_t value = 0;
+    for (int i = 0; i < 3; ++i) {
+        int low = 0;
+        while (low < 31 && ((masks[i] >> low) & 1) == 0) ++low;
+        const double top = double(masks[i] >> low);
+        value |= uint32_t(std::lround(double((rgb >> channelShifts[i]) & 0xFF) * top / 255.0)) << low;
+    }
+    return value;
+}
+
+class EditorOnAnotherDepth : public EditorOnX11, public ::testing::WithParamInterface<int> {
+protected:
+    EditorOnAnotherDepth() : EditorOnX11("1280x1024x" + std::to_string(GetParam())) {}
+};
+
+TEST_P(EditorOnAnotherDepth, ShowsTheFrameBufferConvertedToTheScreensDepth) {
+    load(GFXPROBE_BUNDLE);
+    open();
+    const std::vector<uint32_t> picture = expectedPicture(496, 380, 0.5, 1.0);
+    vsthost::EditorWindow::PixelLayout layout;
+    std::vector<uint32_t> shown;
+    size_t differing = picture.size();
+    runUntil([&] {
+        int w = 0, h = 0;
+        if (!editor->captureValues(&shown, &w, &h, &layout) || w != 496 || h != 380) return false;
+        const uint32_t colour = layout.redMask | layout.greenMask | layout.blueMask;
+        differing = 0;
+        for (size_t i = 0; i < picture.size(); ++i)
+            differing += (shown[i] & colour) != inLayout(picture[i], layout);
+        return differing == 0;
+    });
+    EXPECT_EQ(layout.depth, GetParam());
+    EXPECT_EQ(differing, 0u) << "pixels unlike the frame buffer at the screen's depth";
+    // The pop-up menu's windows take the screen's depth as well.
+    chooseSecondMenuItem();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EditorOnAnotherDepth, ::testing::Values(16, 30));
 
 }  // namespace
