@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -302,6 +305,78 @@ TEST_F(EditorOnX11, DroppedFilesReachTheEffect) {
     EXPECT_TRUE(client.dropAccepted());
     ASSERT_TRUE(runUntil([&] { return lastPerformed(3) > 0; }));
     EXPECT_NEAR(lastPerformed(3), 0.2, 1e-12) << "two local files";
+}
+
+// A host timer of the test's own.
+class HostTimer final : public Steinberg::Linux::ITimerHandler {
+public:
+    explicit HostTimer(std::function<void()> call) : call_(std::move(call)) {}
+    void PLUGIN_API onTimer() override { call_(); }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    std::function<void()> call_;
+};
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// The user's chooser stands in for zenity on the path: while it is open (its "open" file
+// exists) it waits, at most about three seconds, for the user's answer, which the test's
+// 10 ms host timer gives once it has fired 20 times while the chooser was open. Then it
+// writes its tracks, or it wrote them and closed its output before it opened.
+TEST_F(EditorOnX11, TheHostsTimersRunWhileTheChooserIsOpen) {
+    load(GFXPROBE_BUNDLE);
+    open();
+    ASSERT_TRUE(showsPicture(0.5, 1.0));
+    struct Case {
+        const char* name;
+        bool closesOutputFirst;
+        const char* tracks;
+        double dropped;  // slider 3: a tenth per track
+    };
+    const Case cases[] = {
+        {"answers as it ends", false, "/music/a.wav /music/b.wav", 0.2},
+        {"closes its output first", true, "/music/a.wav /music/b.wav /music/c.wav", 0.3},
+    };
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder folder;
+        const std::string openFile = folder.file("open"), answer = folder.file("answer");
+        const std::string tracks = std::string("printf '%s\\n' ") + c.tracks + "\n";
+        {
+            std::ofstream out(folder.file("zenity"));
+            out << "#!/bin/sh\n"
+                << (c.closesOutputFirst ? tracks + "exec >&-\n" : "") << "touch '" << openFile << "'\n"
+                << "i=0; while [ ! -e '" << answer << "' ] && [ $i -lt 300 ]; do sleep 0.01; i=$((i+1)); done\n"
+                << "rm -f '" << openFile << "'\n"
+                << "[ -e '" << answer << "' ] || exit 1\n"
+                << (c.closesOutputFirst ? "" : tracks);
+        }
+        chmod(folder.file("zenity").c_str(), 0700);
+        setenv("PATH", (folder.path() + ":" + oldPath).c_str(), 1);
+        int firesWhileOpen = 0;
+        HostTimer timer([&] {
+            if (exists(openFile) && ++firesWhileOpen == 20) std::ofstream(answer).put('x');
+        });
+        ASSERT_EQ(loop().registerTimer(&timer, 10), Steinberg::kResultOk);
+        client.typeKey(child, 'o');
+        // Outside a gesture the effect's change reaches the controller quietly.
+        const bool chosen = runUntil(
+            [&] { return std::abs(plugin->controller()->getParamNormalized(3) - c.dropped) < 1e-12; });
+        loop().unregisterTimer(&timer);
+        setenv("PATH", oldPath.c_str(), 1);
+        EXPECT_GE(firesWhileOpen, 20) << "the host's timer went on while the chooser was open";
+        EXPECT_TRUE(chosen) << "the tracks reached the effect";
+    }
 }
 
 TEST_F(EditorOnX11, ZampOpensAtItsSizeAndFollowsTheZoom) {
