@@ -126,6 +126,7 @@ std::unique_ptr<ChildProgram> ChildProgram::start(const std::vector<std::string>
 ChildProgram::~ChildProgram() {
   if (!ended_) {
     kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);  // also when it has left its group, so the wait below ends
     int status = 0;
     waitFor(pid_, &status);
   }
