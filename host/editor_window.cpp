@@ -172,22 +172,66 @@ void EditorWindow::parentSize(int* width, int* height) const {
 int EditorWindow::resizeRequests() const { return impl_->resizeRequests; }
 
 bool EditorWindow::capture(std::vector<uint32_t>* pixels, int* width, int* height) const {
-    pixels->clear();
+    PixelLayout layout;
+    if (!captureValues(pixels, width, height, &layout) ||
+        !(layout.redMask == 0xFF0000 && layout.greenMask == 0xFF00 && layout.blueMask == 0xFF)) {
+        pixels->clear();
+        return false;
+    }
+    for (uint32_t& p : *pixels) p &= 0xFFFFFFu;
+    return true;
+}
+
+namespace {
+
+// The visual's type and the pixmap format of its depth, from the server's set-up.
+bool findLayout(const xcb_setup_t* setup, xcb_visualid_t visual, uint8_t depth, EditorWindow::PixelLayout* layout,
+                const xcb_format_t** format) {
+    *format = nullptr;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == depth) *format = f.data;
+    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem; xcb_screen_next(&screens))
+        for (auto d = xcb_screen_allowed_depths_iterator(screens.data); d.rem; xcb_depth_next(&d))
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+                if (v.data->visual_id == visual && v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
+                    *layout = {depth, v.data->red_mask, v.data->green_mask, v.data->blue_mask};
+                    return *format != nullptr;
+                }
+    return false;
+}
+
+}  // namespace
+
+bool EditorWindow::captureValues(std::vector<uint32_t>* values, int* width, int* height, PixelLayout* layout) const {
+    values->clear();
     parentSize(width, height);
     if (*width <= 0 || *height <= 0) return false;
     xcb_connection_t* c = impl_->connection;
+    const xcb_setup_t* setup = xcb_get_setup(c);
     xcb_get_image_reply_t* image = xcb_get_image_reply(
         c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, impl_->window, 0, 0, uint16_t(*width), uint16_t(*height), ~0u),
         nullptr);
-    const bool usable = image != nullptr && xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST &&
-                        xcb_get_image_data_length(image) == *width * *height * 4;
+    const xcb_format_t* format = nullptr;
+    bool usable = image != nullptr && findLayout(setup, image->visual, image->depth, layout, &format) &&
+                  format->bits_per_pixel % 8 == 0 && format->bits_per_pixel <= 32;
     if (usable) {
+        const int bytesPerPixel = format->bits_per_pixel / 8;
+        const int padBits = format->scanline_pad;
+        const size_t rowBytes = (size_t(*width) * format->bits_per_pixel + padBits - 1) / padBits * padBits / 8;
+        usable = size_t(xcb_get_image_data_length(image)) >= rowBytes * size_t(*height);
+        const bool msbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
         const uint8_t* data = xcb_get_image_data(image);
-        pixels->resize(size_t(*width) * size_t(*height));
-        for (size_t i = 0; i < pixels->size(); ++i)
-            (*pixels)[i] = uint32_t(data[4 * i + 2]) << 16 | uint32_t(data[4 * i + 1]) << 8 | data[4 * i];
+        for (int y = 0; usable && y < *height; ++y)
+            for (int x = 0; x < *width; ++x) {
+                const uint8_t* p = data + rowBytes * size_t(y) + size_t(x) * size_t(bytesPerPixel);
+                uint32_t v = 0;
+                for (int b = 0; b < bytesPerPixel; ++b)
+                    v |= uint32_t(p[b]) << (8 * (msbFirst ? bytesPerPixel - 1 - b : b));
+                values->push_back(v);
+            }
     }
     free(image);
+    if (!usable) values->clear();
     return usable;
 }
 

@@ -31,8 +31,16 @@ public:
     // How often the view asked the frame for a new size.
     int resizeRequests() const;
     // The host window's pixels as the server shows them (the editor's included), as 0x00RRGGBB
-    // rows; false for a display that is not 32-bit little-endian true colour.
+    // rows; false for a display whose pixels are not 8-bit red, green and blue in 32 bits.
     bool capture(std::vector<uint32_t>* pixels, int* width, int* height) const;
+    // Where red, green and blue lie in a pixel value of a window's visual.
+    struct PixelLayout {
+        int depth = 0;
+        uint32_t redMask = 0, greenMask = 0, blueMask = 0;
+    };
+    // The host window's pixels as the values the server holds, in rows, and the layout of its
+    // visual; false when the server sends none or the visual is not true colour.
+    bool captureValues(std::vector<uint32_t>* values, int* width, int* height, PixelLayout* layout) const;
 
     // The user resizes the host window: the view constrains the size, then follows it.
     Steinberg::ViewRect resizeTo(int width, int height);

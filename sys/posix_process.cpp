@@ -3,7 +3,7 @@
 #include "sys/process.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -89,48 +89,88 @@ bool startDetached(const std::vector<std::string>& argv) noexcept {
   }
 }
 
-ProgramResult runProgram(const std::vector<std::string>& argv, size_t maxOutputBytes,
-                         const std::function<void()>& idle) {
-  ProgramResult result;
-  if (argv.empty() || argv[0].empty() || argv[0][0] != '/') return result;
+std::unique_ptr<ChildProgram> ChildProgram::start(const std::vector<std::string>& argv,
+                                                 size_t maxOutputBytes) {
+  if (argv.empty() || argv[0].empty() || argv[0][0] != '/') return nullptr;
+  // Everything that allocates comes first: once the program runs, nothing may throw.
+  std::vector<char*> args = cArguments(argv);
+  std::unique_ptr<ChildProgram> made(new ChildProgram(maxOutputBytes));
   int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return result;
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return nullptr;
+  fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  std::vector<char*> args = cArguments(argv);
+  // A group of its own, so that ending the program also ends whatever it started.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  const int spawned = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   if (spawned != 0) {
     close(pipeEnds[0]);
-    return result;
+    return nullptr;
   }
-  result.started = true;
-  char buffer[4096];
-  for (;;) {
-    pollfd fd{pipeEnds[0], POLLIN, 0};
-    const int ready = poll(&fd, 1, 50);
-    if (ready < 0 && errno != EINTR) break;
-    if (ready > 0) {
-      const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
-      if (n == 0) break;  // the program closed its output: it is ending
-      if (n < 0) {
-        if (errno == EINTR || errno == EAGAIN) continue;
-        break;
-      }
-      const size_t room = maxOutputBytes - result.output.size();
-      result.output.append(buffer, size_t(n) < room ? size_t(n) : room);
+  made->pid_ = pid;
+  made->pipe_ = pipeEnds[0];
+  made->ended_ = false;
+  return made;
+}
+
+ChildProgram::~ChildProgram() {
+  if (!ended_) {
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);  // also when it has left its group, so the wait below ends
+    int status = 0;
+    waitFor(pid_, &status);
+  }
+  closeOutput();
+}
+
+// At most a few pipe-fulls per call, so a program that writes without end cannot hold the
+// caller; it waits on the full pipe until the next call.
+void ChildProgram::readOutput() {
+  char buffer[16384];
+  for (int reads = 0; pipe_ >= 0 && reads < 16; ++reads) {
+    const ssize_t n = read(pipe_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n <= 0) {  // closed, or broken
+      closeOutput();
+      return;
     }
-    if (idle) idle();
+    const size_t room = maxOutputBytes_ - output_.size();
+    output_.append(buffer, size_t(n) < room ? size_t(n) : room);
   }
-  close(pipeEnds[0]);
+}
+
+void ChildProgram::closeOutput() {
+  if (pipe_ < 0) return;
+  close(pipe_);
+  pipe_ = -1;
+}
+
+bool ChildProgram::poll() {
+  if (ended_) return true;
+  readOutput();
   int status = 0;
-  if (waitFor(pid, &status) == pid && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-  return result;
+  pid_t done;
+  do {
+    done = waitpid(pid_, &status, WNOHANG);
+  } while (done < 0 && errno == EINTR);
+  if (done == 0) return false;  // still running
+  // Ended (or reaped by someone else, when the host reaps every child itself).
+  ended_ = true;
+  if (done == pid_ && WIFEXITED(status)) exitStatus_ = WEXITSTATUS(status);
+  readOutput();  // what it wrote before it ended; a descendant holding the pipe is not waited for
+  closeOutput();
+  return true;
 }
 
 }  // namespace sys

@@ -1,9 +1,9 @@
 #pragma once
-// Starting other programs directly (never through a shell): detached, or waited for with
-// their standard output collected.
+// Starting other programs directly (never through a shell): detached, or followed with their
+// standard output collected.
 
 #include <cstddef>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,16 +18,44 @@ std::string findProgram(const std::string& name);
 // False when it could not be started.
 bool startDetached(const std::vector<std::string>& argv) noexcept;
 
-struct ProgramResult {
-  bool started = false;
-  int exitStatus = -1;  // the exit code, -1 when it ended by a signal
-  std::string output;   // standard output, at most the asked number of bytes
-};
+// A program started with its standard output in a pipe and followed without waiting: its
+// owner reads the output as it comes and learns of the program's end by polling (on a timer,
+// or when outputDescriptor is readable), so the calling thread never blocks on it.
+// Threads: one thread at a time.
+class ChildProgram {
+ public:
+  // Starts argv[0] (a full path) with the rest of argv as its arguments, its standard input
+  // from /dev/null, in a process group of its own, inheriting no other descriptors. At most
+  // maxOutputBytes of its output are kept; the rest is read and dropped, so it never blocks
+  // on a full pipe. Null when it could not be started.
+  static std::unique_ptr<ChildProgram> start(const std::vector<std::string>& argv,
+                                             size_t maxOutputBytes);
+  // A program still running is killed with its process group and reaped.
+  ~ChildProgram();
+  ChildProgram(const ChildProgram&) = delete;
+  ChildProgram& operator=(const ChildProgram&) = delete;
 
-// Runs argv[0] (a full path) and waits for it, collecting up to maxOutputBytes of its
-// standard output (the rest is read and dropped, so the program never blocks on it). idle is
-// called about every 50 ms while it runs (a modal loop keeps its window alive from there).
-ProgramResult runProgram(const std::vector<std::string>& argv, size_t maxOutputBytes,
-                         const std::function<void()>& idle);
+  // Readable when output waits; -1 once the output has closed.
+  int outputDescriptor() const { return pipe_; }
+  // Reads the output that waits and reaps the program when it has ended, never waiting. True
+  // once it has ended; then everything it wrote before its end has been read. A program that
+  // closes its output early is still running until it ends.
+  bool poll();
+  // The exit code once it has ended; -1 when it ended by a signal or someone else reaped it.
+  int exitStatus() const { return exitStatus_; }
+  const std::string& output() const { return output_; }
+
+ private:
+  explicit ChildProgram(size_t maxOutputBytes) : maxOutputBytes_(maxOutputBytes) {}
+  void readOutput();
+  void closeOutput();
+
+  int pid_ = -1;
+  int pipe_ = -1;  // the read end of the program's standard output, -1 once closed
+  size_t maxOutputBytes_;
+  std::string output_;
+  bool ended_ = true;  // until the program runs
+  int exitStatus_ = -1;
+};
 
 }  // namespace sys

@@ -108,7 +108,19 @@ View::~View() {
 
 void View::onTimer() {
   connection_.dispatchEvents();
+  takeChosenTracks();
   runFrame();
+}
+
+void View::takeChosenTracks() {
+  // Never while @gfx runs (a menu's loop): it may be reading the dropped files.
+  if (!chooser_ || frameRunning_) return;
+  std::optional<std::vector<std::string>> chosen = chooser_->poll();
+  if (!chosen) return;
+  chooser_.reset();
+  if (chosen->empty() || !sharedState) return;  // cancelled: the list stays as it was
+  sharedState->gfx.droppedFiles = std::move(*chosen);
+  dropWaiting_ = true;
 }
 
 void View::setViewSize(int width, int height) {
@@ -235,9 +247,8 @@ void View::handleRequests() {
   if (double* v = variable(program, "gfx_open_req"); v != nullptr && !(loadShared(*v) == 0)) {
     const bool folderMode = loadShared(*v) > 1.5;
     storeShared(*v, 0.0);
-    std::vector<std::string> chosen = chooseReferenceTracks(
-        folderMode, *launcher_, [this] { connection_.dispatchEvents(); });
-    if (!chosen.empty()) sharedState->gfx.droppedFiles = std::move(chosen);
+    // One chooser at a time: a request while the user is choosing already is dropped.
+    if (!chooser_) chooser_ = ReferenceTrackChooser::open(folderMode, *launcher_);
   }
 }
 

@@ -9,8 +9,10 @@
 // view_input.cpp.
 //
 // Threads: user-interface thread only (the host's run loop calls the timer and delivers the
-// window's events). Menus and the chooser run modal loops inside a frame; a frame never starts
-// while another runs, and a drop that arrives meanwhile is shown by the next frame.
+// window's events). A menu runs a modal loop inside a frame; a frame never starts while
+// another runs, and a drop that arrives meanwhile is shown by the next frame. The chooser is a
+// program of its own that the frame timer polls; its answer reaches the effect between frames,
+// as a drop does.
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +26,7 @@ namespace jsfx::vst3 {
 
 class Controller;
 class ProgramLauncher;
+class ReferenceTrackChooser;
 class Shared;
 
 class View final : public window::EventSink {
@@ -40,7 +43,8 @@ class View final : public window::EventSink {
   // The frame timer's interval for an effect's frame rate (0 means 30 per second, at most 120).
   static uint32_t frameIntervalMs(int32_t fps);
 
-  // One tick of the frame timer: the window's queued events, then one frame.
+  // One tick of the frame timer: the window's queued events, the chooser's answer, then one
+  // frame.
   void onTimer();
   // One frame (see the class comment).
   void runFrame();
@@ -57,6 +61,8 @@ class View final : public window::EventSink {
 
   // Tests start programs through their own launcher.
   void setProgramLauncher(ProgramLauncher* launcher) { launcher_ = launcher; }
+  // Whether the reference-track chooser is open.
+  bool choosingTracks() const { return chooser_ != nullptr; }
   window::Window& nativeWindow() { return *window_; }
 
   // ---- members ----
@@ -100,6 +106,8 @@ class View final : public window::EventSink {
 
   // Frame steps.
   void handleRequests();
+  // The chooser's answer, once the user has given it, becomes the dropped-file list.
+  void takeChosenTracks();
   void endGestureAndSync();
   // Compares the frame buffer with pixelCopy row by row, copying changed rows; collects them.
   bool copyChangedRows();
@@ -108,10 +116,11 @@ class View final : public window::EventSink {
   window::Connection& connection_;
   std::unique_ptr<window::Window> window_;
   ProgramLauncher* launcher_;
+  std::unique_ptr<ReferenceTrackChooser> chooser_;  // open while the user chooses
   std::vector<std::pair<int, int>> changedRuns_;  // [first, end) rows of the last copy
   bool copyResized_ = false;
   bool frameRunning_ = false;  // inside runFrame: ticks and drop frames wait
-  bool dropWaiting_ = false;   // files dropped during a frame: the next tick shows them
+  bool dropWaiting_ = false;   // files dropped during a frame or chosen: the next tick shows them
   // The code each held key's press gave, by the platform's key code; its release ends that
   // code even when Shift or the layout changed in between.
   std::unordered_map<uint32_t, int32_t> keyPressCodes_;

@@ -28,9 +28,9 @@ class SystemLauncher final : public ProgramLauncher {
   bool startDetached(const std::vector<std::string>& argv) override {
     return sys::startDetached(argv);
   }
-  sys::ProgramResult run(const std::vector<std::string>& argv, size_t maxOutputBytes,
-                         const std::function<void()>& idle) override {
-    return sys::runProgram(argv, maxOutputBytes, idle);
+  std::unique_ptr<sys::ChildProgram> start(const std::vector<std::string>& argv,
+                                           size_t maxOutputBytes) override {
+    return sys::ChildProgram::start(argv, maxOutputBytes);
   }
 };
 
@@ -108,28 +108,34 @@ bool openWebPage(const std::string& address, ProgramLauncher& launcher) {
 
 void openMakerWebSite(ProgramLauncher& launcher) { openWebPage(makerWebAddress(), launcher); }
 
-std::vector<std::string> chooseReferenceTracks(bool folderMode, ProgramLauncher& launcher,
-                                               const std::function<void()>& idle) {
-  std::vector<std::string> result;
+std::unique_ptr<ReferenceTrackChooser> ReferenceTrackChooser::open(bool folderMode,
+                                                                   ProgramLauncher& launcher) {
   for (const char* program : {"zenity", "kdialog"}) {
     const std::string path = launcher.findProgram(program);
     if (path.empty()) continue;
-    const sys::ProgramResult chosen =
-        launcher.run(chooserArguments(program, path, folderMode), kMaxChooserOutput, idle);
-    if (!chosen.started) continue;
-    if (chosen.exitStatus != 0) return result;  // cancelled
-    size_t start = 0;
-    while (start < chosen.output.size()) {
-      size_t end = chosen.output.find('\n', start);
-      if (end == std::string::npos) end = chosen.output.size();
-      const std::string line = chosen.output.substr(start, end - start);
-      if (!line.empty()) {
-        std::vector<std::string> expanded = expandReferenceTrackPath(line);
-        result.insert(result.end(), expanded.begin(), expanded.end());
-      }
-      start = end + 1;
+    std::unique_ptr<sys::ChildProgram> started =
+        launcher.start(chooserArguments(program, path, folderMode), kMaxChooserOutput);
+    if (started)
+      return std::unique_ptr<ReferenceTrackChooser>(new ReferenceTrackChooser(std::move(started)));
+  }
+  return nullptr;
+}
+
+std::optional<std::vector<std::string>> ReferenceTrackChooser::poll() {
+  if (!program_->poll()) return std::nullopt;
+  std::vector<std::string> result;
+  if (program_->exitStatus() != 0) return result;  // cancelled
+  const std::string& output = program_->output();
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    const std::string line = output.substr(start, end - start);
+    if (!line.empty()) {
+      std::vector<std::string> expanded = expandReferenceTrackPath(line);
+      result.insert(result.end(), expanded.begin(), expanded.end());
     }
-    return result;
+    start = end + 1;
   }
   return result;
 }

@@ -2,11 +2,13 @@
 // The two requests of an effect's @gfx that need other programs: opening the maker's web page
 // in the user's browser (through xdg-open) and choosing reference tracks with the desktop's
 // file chooser. Programs are always started directly with their arguments, never through a
-// shell, and only web addresses reach the browser.
+// shell, and only web addresses reach the browser. Nothing waits for either program: the
+// editor's frame timer follows the chooser until the user answers it.
 //
-// Threads: user-interface thread, inside the editor's frame loop; the chooser is modal.
+// Threads: user-interface thread, in the editor's frame loop.
 
-#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,8 @@ class ProgramLauncher {
   virtual ~ProgramLauncher() = default;
   virtual std::string findProgram(const std::string& name) = 0;
   virtual bool startDetached(const std::vector<std::string>& argv) = 0;
-  virtual sys::ProgramResult run(const std::vector<std::string>& argv, size_t maxOutputBytes,
-                                 const std::function<void()>& idle) = 0;
+  virtual std::unique_ptr<sys::ChildProgram> start(const std::vector<std::string>& argv,
+                                                   size_t maxOutputBytes) = 0;
 };
 
 // The launcher of sys/process.h.
@@ -37,12 +39,23 @@ bool isWebAddress(const std::string& address);
 bool openWebPage(const std::string& address, ProgramLauncher& launcher);
 void openMakerWebSite(ProgramLauncher& launcher);
 
-// Runs the first chooser program found (zenity, then kdialog) for audio files (several) or
-// one folder, calling idle while it is open, and returns the chosen paths expanded by
-// expandReferenceTrackPath in the chooser's order; nothing when no chooser exists, the user
-// cancels or the chooser fails.
-std::vector<std::string> chooseReferenceTracks(bool folderMode, ProgramLauncher& launcher,
-                                               const std::function<void()>& idle);
+// The reference-track chooser while it is open: the first chooser program found (zenity,
+// then kdialog), started for audio files (several) or one folder and polled, never waited
+// for. Its output is capped at 1 MiB. Destroying it while the program runs ends the program.
+class ReferenceTrackChooser {
+ public:
+  // Null when no chooser program exists or none could be started.
+  static std::unique_ptr<ReferenceTrackChooser> open(bool folderMode, ProgramLauncher& launcher);
+  // Takes what the chooser wrote so far, without waiting. Once it has ended: the chosen paths
+  // expanded by expandReferenceTrackPath in the chooser's order, empty when the user
+  // cancelled or the chooser failed; until then nothing.
+  std::optional<std::vector<std::string>> poll();
+
+ private:
+  explicit ReferenceTrackChooser(std::unique_ptr<sys::ChildProgram> program)
+      : program_(std::move(program)) {}
+  std::unique_ptr<sys::ChildProgram> program_;
+};
 
 // A file gives itself when it has an audio name; a folder (not a link to one) gives the audio
 // files directly inside it that are no links, sorted by their bytes.

@@ -17,6 +17,7 @@
 #include "window/xcb_dnd.h"
 #include "window/xcb_image.h"
 #include "window/xcb_keyboard.h"
+#include "window/xcb_visual.h"
 
 namespace window {
 
@@ -90,41 +91,13 @@ uint32_t buttonOf(uint8_t detail) {
   }
 }
 
-// The visual of the window and its pixel format; none when it is not 32-bit true colour.
-struct VisualFormat {
-  uint8_t depth = 0;
-  std::optional<PixelOrder> order;
-};
-
-VisualFormat findVisualFormat(const xcb_setup_t* setup, const xcb_screen_t* screen,
-                              xcb_visualid_t visual) {
-  VisualFormat format;
-  int bitsPerPixel = 0;
-  for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem;
-       xcb_depth_next(&depths)) {
-    for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
-         xcb_visualtype_next(&visuals)) {
-      const xcb_visualtype_t* v = visuals.data;
-      if (v->visual_id != visual || v->_class != XCB_VISUAL_CLASS_TRUE_COLOR) continue;
-      format.depth = depths.data->depth;
-      for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem;
-           xcb_format_next(&formats))
-        if (formats.data->depth == format.depth) bitsPerPixel = formats.data->bits_per_pixel;
-      if (bitsPerPixel == 32)
-        format.order = pixelOrderFor(v->red_mask, v->green_mask, v->blue_mask,
-                                     setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST);
-      return format;
-    }
-  }
-  return format;
-}
-
 class XcbConnection;
 
 class XcbWindow final : public Window {
  public:
+  // colormap: the window's own (freed with it), 0 when it uses its parent's.
   XcbWindow(XcbConnection& owner, xcb_window_t id, xcb_window_t parent, int width, int height,
-            uint8_t depth, PixelOrder order, EventSink& sink, bool dropTarget);
+            const XcbVisual& visual, xcb_colormap_t colormap, EventSink& sink, bool dropTarget);
   ~XcbWindow() override;
 
   NativeHandle nativeHandle() const override { return id_; }
@@ -146,6 +119,7 @@ class XcbWindow final : public Window {
   XcbConnection& owner_;
   xcb_window_t id_;
   xcb_window_t parent_;
+  xcb_colormap_t colormap_;
   int width_, height_;
   EventSink& sink_;
   XcbImageUploader uploader_;
@@ -209,6 +183,16 @@ class XcbConnection final : public Connection {
   xcb_cursor_t cursor(Cursor which);
 
  private:
+  struct WindowPlace {
+    int x, y, width, height, border;
+    bool overrideRedirect, whiteBackground;
+  };
+  // An input-output window inside parent, with the visual chooseVisual picks for the parent's;
+  // 0 with a message when there is none or the server refuses. *colormap is the window's
+  // own colormap, 0 when it uses the parent's.
+  xcb_window_t makeWindow(xcb_window_t parent, xcb_visualid_t parentVisual,
+                          const WindowPlace& place, XcbVisual* visual, xcb_colormap_t* colormap,
+                          std::string* error);
   bool fail(std::string* error, const char* message) {
     if (error != nullptr) *error = message;
     return false;
@@ -236,15 +220,16 @@ class XcbConnection final : public Connection {
 // ---- windows ----
 
 XcbWindow::XcbWindow(XcbConnection& owner, xcb_window_t id, xcb_window_t parent, int width,
-                     int height, uint8_t depth, PixelOrder order, EventSink& sink,
-                     bool dropTarget)
+                     int height, const XcbVisual& visual, xcb_colormap_t colormap,
+                     EventSink& sink, bool dropTarget)
     : owner_(owner),
       id_(id),
       parent_(parent),
+      colormap_(colormap),
       width_(width),
       height_(height),
       sink_(sink),
-      uploader_(owner.raw(), id, depth, order, owner.sharedMemory()) {
+      uploader_(owner.raw(), id, visual.depth, visual.format, owner.sharedMemory()) {
   if (dropTarget) {
     dropTarget_ = std::make_unique<XcbDropTarget>(owner.raw(), owner.atoms(), id, owner.root());
     dropTarget_->advertise();
@@ -260,6 +245,7 @@ XcbWindow::~XcbWindow() {
   }
   dropTarget_.reset();
   xcb_destroy_window(c, id_);
+  if (colormap_ != 0) xcb_free_colormap(c, colormap_);
   xcb_flush(c);
 }
 
@@ -352,6 +338,62 @@ constexpr uint32_t kInputEvents =
     XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE;
 
+// Tries the chosen visual first; when the server refuses a visual of the window's own, the
+// parent's visual (its pixels converted) is tried once more.
+xcb_window_t XcbConnection::makeWindow(xcb_window_t parent, xcb_visualid_t parentVisual,
+                                       const WindowPlace& place, XcbVisual* visual,
+                                       xcb_colormap_t* colormap, std::string* error) {
+  const std::vector<XcbVisual> visuals = writableVisuals(xcb_get_setup(connection_), screen_);
+  std::optional<XcbVisual> chosen = chooseVisual(visuals, parentVisual);
+  if (!chosen) {
+    fail(error, "the screen has no true-colour visual");
+    return 0;
+  }
+  for (;;) {
+    // A visual other than the parent's needs its own colormap and border pixel.
+    const bool own = chosen->id != parentVisual;
+    *colormap = 0;
+    if (own) {
+      *colormap = xcb_generate_id(connection_);
+      xcb_create_colormap(connection_, XCB_COLORMAP_ALLOC_NONE, *colormap, screen_->root,
+                          chosen->id);
+    }
+    const uint32_t black = own ? 0 : screen_->black_pixel;
+    const uint32_t white =
+        own ? chosen->format.redMask | chosen->format.greenMask | chosen->format.blueMask
+            : screen_->white_pixel;
+    // Values in the order of their mask bits.
+    const uint32_t values[] = {place.whiteBackground ? white : black, black,
+                               place.overrideRedirect ? 1u : 0u, kInputEvents, *colormap};
+    uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
+                    XCB_CW_EVENT_MASK;
+    if (own) mask |= XCB_CW_COLORMAP;
+    const xcb_window_t id = xcb_generate_id(connection_);
+    xcb_generic_error_t* failure = xcb_request_check(
+        connection_,
+        xcb_create_window_checked(connection_, own ? chosen->depth : XCB_COPY_FROM_PARENT, id,
+                                  parent, int16_t(place.x), int16_t(place.y),
+                                  uint16_t(place.width), uint16_t(place.height),
+                                  uint16_t(place.border), XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                                  own ? chosen->id : XCB_COPY_FROM_PARENT, mask, values));
+    if (failure == nullptr) {
+      *visual = *chosen;
+      return id;
+    }
+    free(failure);
+    if (*colormap != 0) xcb_free_colormap(connection_, *colormap);
+    *colormap = 0;
+    chosen.reset();
+    if (own)
+      for (const XcbVisual& v : visuals)
+        if (v.id == parentVisual) chosen = v;
+    if (!chosen) {
+      fail(error, "the X server refused the window");
+      return 0;
+    }
+  }
+}
+
 std::unique_ptr<Window> XcbConnection::createChild(NativeHandle parent, int width, int height,
                                                    EventSink& sink, std::string* error) {
   const auto parentId = xcb_window_t(parent);
@@ -359,36 +401,22 @@ std::unique_ptr<Window> XcbConnection::createChild(NativeHandle parent, int widt
     fail(error, "no parent window");
     return nullptr;
   }
-  // The child shares the parent's visual, so the pixel format is the parent's.
   Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
       connection_, xcb_get_window_attributes(connection_, parentId), nullptr));
   if (!attributes) {
     fail(error, "the parent window does not exist");
     return nullptr;
   }
-  const VisualFormat format =
-      findVisualFormat(xcb_get_setup(connection_), screen_, attributes->visual);
-  if (!format.order) {
-    fail(error, "the parent window's visual is not 32-bit true colour");
-    return nullptr;
-  }
   width = windowSide(width);
   height = windowSide(height);
-  const xcb_window_t id = xcb_generate_id(connection_);
-  const uint32_t values[] = {screen_->black_pixel, kInputEvents};
-  xcb_generic_error_t* failure = xcb_request_check(
-      connection_,
-      xcb_create_window_checked(connection_, XCB_COPY_FROM_PARENT, id, parentId, 0, 0,
-                                uint16_t(width), uint16_t(height), 0,
-                                XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                                XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values));
-  if (failure != nullptr) {
-    free(failure);
-    fail(error, "the X server refused the editor window");
-    return nullptr;
-  }
-  auto made = std::make_unique<XcbWindow>(*this, id, parentId, width, height, format.depth,
-                                          *format.order, sink, true);
+  XcbVisual visual;
+  xcb_colormap_t colormap = 0;
+  const xcb_window_t id = makeWindow(parentId, attributes->visual,
+                                     {0, 0, width, height, 0, false, false}, &visual, &colormap,
+                                     error);
+  if (id == 0) return nullptr;
+  auto made = std::make_unique<XcbWindow>(*this, id, parentId, width, height, visual, colormap,
+                                          sink, true);
   windows_[id] = made.get();
   xcb_map_window(connection_, id);
   xcb_flush(connection_);
@@ -398,24 +426,18 @@ std::unique_ptr<Window> XcbConnection::createChild(NativeHandle parent, int widt
 std::unique_ptr<Window> XcbConnection::createPopup(int x, int y, int width, int height,
                                                    EventSink& sink, bool grabInput,
                                                    std::string* error) {
-  const VisualFormat format =
-      findVisualFormat(xcb_get_setup(connection_), screen_, screen_->root_visual);
-  if (!format.order) {
-    fail(error, "the screen's visual is not 32-bit true colour");
-    return nullptr;
-  }
   width = windowSide(width);
   height = windowSide(height);
-  const xcb_window_t id = xcb_generate_id(connection_);
-  const uint32_t values[] = {screen_->white_pixel, 1, kInputEvents};
-  xcb_create_window(connection_, screen_->root_depth, id, screen_->root, int16_t(x), int16_t(y),
-                    uint16_t(width), uint16_t(height), 1, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                    screen_->root_visual,
-                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+  XcbVisual visual;
+  xcb_colormap_t colormap = 0;
+  const xcb_window_t id = makeWindow(screen_->root, screen_->root_visual,
+                                     {x, y, width, height, 1, true, true}, &visual, &colormap,
+                                     error);
+  if (id == 0) return nullptr;
   xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, atoms_._NET_WM_WINDOW_TYPE,
                       XCB_ATOM_ATOM, 32, 1, &atoms_._NET_WM_WINDOW_TYPE_POPUP_MENU);
-  auto made = std::make_unique<XcbWindow>(*this, id, XCB_WINDOW_NONE, width, height,
-                                          format.depth, *format.order, sink, false);
+  auto made = std::make_unique<XcbWindow>(*this, id, XCB_WINDOW_NONE, width, height, visual,
+                                          colormap, sink, false);
   windows_[id] = made.get();
   xcb_map_window(connection_, id);
   if (grabInput) {

@@ -21,12 +21,13 @@ bool serverHasSharedMemory(xcb_connection_t* connection) {
 }
 
 XcbImageUploader::XcbImageUploader(xcb_connection_t* connection, xcb_drawable_t drawable,
-                                   uint8_t depth, PixelOrder order, bool sharedMemory)
+                                   uint8_t depth, const PixelFormat& format,
+                                   bool sharedMemory)
     : connection_(connection),
       drawable_(drawable),
       gc_(xcb_generate_id(connection)),
       depth_(depth),
-      order_(order),
+      writer_(format),
       sharedMemory_(sharedMemory) {
   const uint32_t noExposures = 0;
   xcb_create_gc(connection_, gc_, drawable_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
@@ -40,7 +41,7 @@ XcbImageUploader::~XcbImageUploader() {
 void XcbImageUploader::put(const draw::BitmapView& pixels, int width, int firstRow,
                            int rowCount) {
   if (pixels.empty() || width <= 0 || rowCount <= 0) return;
-  const size_t bytes = size_t(width) * size_t(rowCount) * 4;
+  const size_t bytes = writer_.format().rowBytes(width) * size_t(rowCount);
   if (sharedMemory_ && bytes >= kSharedMemoryThreshold &&
       putShared(pixels, width, firstRow, rowCount))
     return;
@@ -51,7 +52,7 @@ void XcbImageUploader::putPlain(const draw::BitmapView& pixels, int width, int f
                                 int rowCount) {
   // One request carries at most the server's maximum length (in 4-byte units) with its header.
   const size_t maxBytes = size_t(xcb_get_maximum_request_length(connection_)) * 4;
-  const size_t rowBytes = size_t(width) * 4;
+  const size_t rowBytes = writer_.format().rowBytes(width);
   const size_t header = sizeof(xcb_put_image_request_t);
   if (maxBytes <= header + rowBytes) return;
   const int rowsPerRequest = int(std::min<size_t>((maxBytes - header) / rowBytes, 1024));
@@ -59,7 +60,7 @@ void XcbImageUploader::putPlain(const draw::BitmapView& pixels, int width, int f
     const int rows = std::min(rowsPerRequest, firstRow + rowCount - y);
     scratch_.resize(rowBytes * size_t(rows));
     for (int r = 0; r < rows; ++r)
-      copyPixels(pixels.row(y + r), width, order_, scratch_.data() + rowBytes * size_t(r));
+      writer_.write(pixels.row(y + r), width, scratch_.data() + rowBytes * size_t(r));
     xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable_, gc_, uint16_t(width),
                   uint16_t(rows), 0, int16_t(y), 0, depth_, uint32_t(scratch_.size()),
                   scratch_.data());
@@ -69,13 +70,13 @@ void XcbImageUploader::putPlain(const draw::BitmapView& pixels, int width, int f
 
 bool XcbImageUploader::putShared(const draw::BitmapView& pixels, int width, int firstRow,
                                  int rowCount) {
-  const size_t rowBytes = size_t(width) * 4;
+  const size_t rowBytes = writer_.format().rowBytes(width);
   const int totalRows = firstRow + rowCount;
   // Sized for the whole image, so growing updates of one picture reuse the segment.
   if (!ensureSegment(rowBytes * size_t(std::max(totalRows, pixels.height)))) return false;
   waitForServer();
   for (int y = firstRow; y < totalRows; ++y)
-    copyPixels(pixels.row(y), width, order_, segmentBytes_ + rowBytes * size_t(y));
+    writer_.write(pixels.row(y), width, segmentBytes_ + rowBytes * size_t(y));
   xcb_shm_put_image(connection_, drawable_, gc_, uint16_t(width), uint16_t(totalRows), 0,
                     uint16_t(firstRow), uint16_t(width), uint16_t(rowCount), 0,
                     int16_t(firstRow), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);

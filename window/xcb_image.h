@@ -18,8 +18,9 @@ class XcbImageUploader {
   // Updates of at least this many bytes go through shared memory.
   static constexpr size_t kSharedMemoryThreshold = 64 * 1024;
 
+  // Pixels go out in format (which must pass canWrite), at the drawable's depth.
   XcbImageUploader(xcb_connection_t* connection, xcb_drawable_t drawable, uint8_t depth,
-                   PixelOrder order, bool sharedMemory);
+                   const PixelFormat& format, bool sharedMemory);
   ~XcbImageUploader();
   XcbImageUploader(const XcbImageUploader&) = delete;
   XcbImageUploader& operator=(const XcbImageUploader&) = delete;
@@ -39,7 +40,7 @@ class XcbImageUploader {
   xcb_drawable_t drawable_;
   xcb_gcontext_t gc_;
   uint8_t depth_;
-  PixelOrder order_;
+  PixelWriter writer_;
   bool sharedMemory_;
   std::vector<uint8_t> scratch_;
   // The shared segment; the server may still read it until the next round trip.

@@ -7,10 +7,12 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "draw/bitmap.h"
 #include "tests/support/private_x_server.h"
 #include "window/xcb_image.h"
+#include "window/xcb_visual.h"
 
 namespace {
 
@@ -68,9 +70,15 @@ void BM_PresentFrame(benchmark::State& state) {
   const draw::BitmapView pixels = frame.view();
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) pixels.row(y)[x] = 0xFF000000u | uint32_t(x * 7 + y * 13);
+  const auto visual = window::chooseVisual(
+      window::writableVisuals(xcb_get_setup(d.connection), screen), screen->root_visual);
+  if (!visual) {
+    state.SkipWithError("the screen has no true-colour visual");
+    return;
+  }
   {
-    window::XcbImageUploader uploader(d.connection, win, screen->root_depth,
-                                      window::PixelOrder::BGRA, shared);
+    window::XcbImageUploader uploader(d.connection, win, screen->root_depth, visual->format,
+                                      shared);
     int first = 0;
     for (auto _ : state) {
       uploader.put(pixels, width, first, rows);
@@ -91,6 +99,43 @@ BENCHMARK(BM_PresentFrame)
     ->Args({744, 570, 0, 1})
     ->Args({992, 760, 0, 1})
     ->Args({496, 380, 8, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+// One frame's rows converted for the screen, without the server. Argument:
+// the screen's depth (24: the usual 8-bit channels, copied; 16: 5-6-5; 30: 10-bit channels).
+void BM_WritePixels(benchmark::State& state) {
+  window::PixelFormat format;
+  if (state.range(0) == 16) {
+    format.bitsPerPixel = 16;
+    format.redMask = 0xF800;
+    format.greenMask = 0x07E0;
+    format.blueMask = 0x001F;
+  } else if (state.range(0) == 30) {
+    format.redMask = 0x3FF00000;
+    format.greenMask = 0x000FFC00;
+    format.blueMask = 0x000003FF;
+  }
+  const window::PixelWriter writer(format);
+  const int width = 496, height = 380;
+  draw::Bitmap frame;
+  frame.resize(width, height);
+  const draw::BitmapView pixels = frame.view();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.row(y)[x] = 0xFF000000u | uint32_t(x * 7 + y * 13);
+  std::vector<uint8_t> out(format.rowBytes(width) * size_t(height));
+  for (auto _ : state) {
+    for (int y = 0; y < height; ++y)
+      writer.write(pixels.row(y), width, out.data() + format.rowBytes(width) * size_t(y));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
+}
+
+BENCHMARK(BM_WritePixels)
+    ->ArgName("depth")
+    ->Arg(24)
+    ->Arg(16)
+    ->Arg(30)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

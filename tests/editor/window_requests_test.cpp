@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "editor_fixture.h"
 #include "tests/runtime/temp_folder.h"
@@ -16,9 +20,12 @@
 namespace {
 
 using jsfx::vst3::ProgramLauncher;
+using jsfx::vst3::ReferenceTrackChooser;
 using Strings = std::vector<std::string>;
 
-// Knows some programs, records what it was asked to start, answers runs from a script.
+// Knows some programs and records what it was asked to start. A chooser it starts is a small
+// program that writes the scripted answer, stays open while the hold file exists (at most
+// about three seconds) and exits with the answer's status.
 class RecordingLauncher final : public ProgramLauncher {
  public:
   std::string findProgram(const std::string& name) override {
@@ -29,15 +36,43 @@ class RecordingLauncher final : public ProgramLauncher {
     started.push_back(argv);
     return true;
   }
-  sys::ProgramResult run(const Strings& argv, size_t, const std::function<void()>& idle) override {
+  std::unique_ptr<sys::ChildProgram> start(const Strings& argv, size_t maxOutputBytes) override {
     ran.push_back(argv);
-    if (idle) idle();
-    return answer;
+    return sys::ChildProgram::start(
+        {sys::findProgram("sh"), "-c",
+         "printf '%s' \"$1\"; exec >&-; i=0; while [ -e \"$3\" ] && [ $i -lt 300 ]; do "
+         "sleep 0.01; i=$((i+1)); done; exit \"$2\"",
+         "chooser", answer.output, std::to_string(answer.status), hold},
+        maxOutputBytes);
   }
+  struct Answer {
+    int status = 0;
+    std::string output;
+  };
   std::map<std::string, std::string> known{{"xdg-open", "/usr/bin/xdg-open"}};
   std::vector<Strings> started, ran;
-  sys::ProgramResult answer;
+  Answer answer;
+  std::string hold = "/no/such/hold/file";
 };
+
+// Polls the chooser as the frame timer does until it answers (bounded for a failing test).
+std::optional<Strings> answerOf(ReferenceTrackChooser& chooser) {
+  for (int i = 0; i < 5000; ++i) {
+    if (std::optional<Strings> chosen = chooser.poll()) return chosen;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return std::nullopt;
+}
+
+// Ticks the editor's frame timer until done answers true (bounded for a failing test).
+bool tickUntil(editor_test::EditorFixture& f, const std::function<bool()>& done) {
+  for (int i = 0; i < 5000; ++i) {
+    if (done()) return true;
+    f.tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
 
 void touch(const std::string& path) { std::ofstream(path).put('x'); }
 
@@ -74,11 +109,14 @@ TEST(WindowRequests, OnlyWebAddressesReachTheBrowser) {
 }
 
 TEST(WindowRequests, TheEffectsRequestsReachTheLauncherFromTheFrame) {
+  testing_support::TempFolder folder;
   editor_test::EditorFixture f;
   f.open();
   RecordingLauncher launcher;
   launcher.known["zenity"] = "/usr/bin/zenity";
-  launcher.answer = {true, 0, "/x/a.wav\n/x/notes.txt\n/x/b.FLAC\n"};
+  launcher.answer = {0, "/x/a.wav\n/x/notes.txt\n/x/b.FLAC\n"};
+  launcher.hold = folder.file("hold");
+  touch(launcher.hold);
   f.view().setProgramLauncher(&launcher);
   f.program().gfx_site_req = 1;
   f.program().gfx_open_req = 2;  // a folder
@@ -89,33 +127,82 @@ TEST(WindowRequests, TheEffectsRequestsReachTheLauncherFromTheFrame) {
   ASSERT_EQ(launcher.ran.size(), 1u);
   EXPECT_EQ(launcher.ran[0], (Strings{"/usr/bin/zenity", "--file-selection",
                                       "--title=Choose a folder of reference tracks", "--directory"}));
-  EXPECT_EQ(f.shared().gfx.droppedFiles, (Strings{"/x/a.wav", "/x/b.FLAC"}));
 
-  // The next frame's @gfx takes the list; a cancelled chooser then leaves it empty.
-  launcher.answer = {true, 1, ""};
+  // The frame did not wait for the user, and the frames go on while the chooser is open (it
+  // has written its answer and closed its output, but not ended); a further request
+  // meanwhile opens no second chooser.
+  EXPECT_TRUE(f.view().choosingTracks());
+  const double runs = f.program().gfxRuns;
   f.program().gfx_open_req = 1;
-  f.view().runFrame();
+  ASSERT_TRUE(tickUntil(f, [&] { return f.program().gfx_open_req == 0; }));
+  f.tick(20);
+  EXPECT_GT(f.program().gfxRuns, runs);
+  EXPECT_EQ(launcher.ran.size(), 1u);
+  EXPECT_TRUE(f.view().choosingTracks());
+  EXPECT_EQ(f.program().drops, 0) << "an answer counts once the chooser has ended";
+
+  // The answer reaches the effect in a later frame, as a drop of the two audio files.
+  unlink(launcher.hold.c_str());
+  ASSERT_TRUE(tickUntil(f, [&] { return f.program().drops == 1; }));
+  EXPECT_EQ(f.program().slider3, 0.2);
+  EXPECT_FALSE(f.view().choosingTracks());
+
+  // A cancelled chooser gives the effect nothing, whatever it wrote.
+  launcher.answer = {1, "/x/c.wav\n"};
+  f.program().gfx_open_req = 1;
+  ASSERT_TRUE(tickUntil(f, [&] { return launcher.ran.size() == 2u; }));
+  ASSERT_TRUE(tickUntil(f, [&] { return !f.view().choosingTracks(); }));
+  f.tick(2);
   EXPECT_EQ(f.program().drops, 1);
-  EXPECT_EQ(launcher.ran.size(), 2u);
-  EXPECT_TRUE(f.shared().gfx.droppedFiles.empty());
+}
+
+TEST(WindowRequests, ClosingTheEditorEndsAnOpenChooser) {
+  testing_support::TempFolder folder;
+  const std::string script = folder.file("zenity");
+  const std::string pidFile = folder.file("pid");
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\necho $$ > '" << pidFile << "'\nexec sleep 30\n";
+  }
+  chmod(script.c_str(), 0700);
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  pid_t chooser = 0;
+  {
+    editor_test::EditorFixture f;
+    f.open();
+    setenv("PATH", (folder.path() + ":" + oldPath).c_str(), 1);
+    f.program().gfx_open_req = 1;
+    f.view().runFrame();
+    setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_TRUE(f.view().choosingTracks());
+    for (int i = 0; i < 5000 && chooser == 0; ++i) {
+      std::ifstream(pidFile) >> chooser;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GT(chooser, 0);
+    ASSERT_EQ(kill(chooser, 0), 0) << "the chooser runs";
+    f.editor->removed();
+    f.attached = false;
+  }
+  EXPECT_EQ(kill(chooser, 0), -1) << "ended and reaped, no zombie left";
+  EXPECT_EQ(errno, ESRCH);
 }
 
 TEST(WindowRequests, TheChooserIsTheFirstOneFoundOrNone) {
   RecordingLauncher launcher;
   launcher.known = {{"kdialog", "/opt/kdialog"}};
-  launcher.answer = {true, 0, "/m/B.WAV\n/m/a.mp3\n"};
-  int idles = 0;
-  EXPECT_EQ(jsfx::vst3::chooseReferenceTracks(false, launcher, [&] { ++idles; }),
-            (Strings{"/m/B.WAV", "/m/a.mp3"}))
+  launcher.answer = {0, "/m/B.WAV\n/m/a.mp3\n"};
+  std::unique_ptr<ReferenceTrackChooser> chooser = ReferenceTrackChooser::open(false, launcher);
+  ASSERT_TRUE(chooser);
+  EXPECT_EQ(answerOf(*chooser), (Strings{"/m/B.WAV", "/m/a.mp3"}))
       << "the chooser's order; no sort across picks";
   ASSERT_EQ(launcher.ran.size(), 1u);
   EXPECT_EQ(launcher.ran[0][0], "/opt/kdialog");
   EXPECT_EQ(launcher.ran[0][1], "--getopenfilename");
-  EXPECT_GT(idles, 0);
 
   RecordingLauncher none;
   none.known.clear();
-  EXPECT_TRUE(jsfx::vst3::chooseReferenceTracks(true, none, nullptr).empty());
+  EXPECT_FALSE(ReferenceTrackChooser::open(true, none));
   EXPECT_TRUE(none.ran.empty());
 }
 
@@ -131,10 +218,11 @@ TEST(WindowRequests, ARealChooserProgramGetsItsArgumentsWithoutAShell) {
   chmod(script.c_str(), 0700);
   const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", folder.path().c_str(), 1);
-  const Strings chosen =
-      jsfx::vst3::chooseReferenceTracks(false, jsfx::vst3::systemProgramLauncher(), nullptr);
+  std::unique_ptr<ReferenceTrackChooser> chooser =
+      ReferenceTrackChooser::open(false, jsfx::vst3::systemProgramLauncher());
   setenv("PATH", oldPath.c_str(), 1);
-  EXPECT_EQ(chosen, (Strings{"/picked/one.wav", "/picked/two $(x).ogg"}));
+  ASSERT_TRUE(chooser);
+  EXPECT_EQ(answerOf(*chooser), (Strings{"/picked/one.wav", "/picked/two $(x).ogg"}));
   std::ifstream in(argsFile);
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(all,

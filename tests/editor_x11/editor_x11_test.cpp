@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -54,6 +58,9 @@ std::vector<uint32_t> expectedPicture(int width, int height, double knob, double
 
 class EditorOnX11 : public ::testing::Test {
 protected:
+    // The private server's screen, as Xvfb's -screen takes it: width x height x depth.
+    explicit EditorOnX11(const std::string& screen = "1280x1024x24") : server(screen.c_str()) {}
+
     void SetUp() override {
         if (!server.available()) GTEST_SKIP() << server.reason();
         setenv("JSFX_PREFERENCES_DIR", prefs.path().c_str(), 1);
@@ -144,6 +151,9 @@ protected:
                    std::set<uint32_t>(footer, shown.end()).size() > 20;
         });
     }
+    // While the menu's modal loop runs inside @gfx this thread is busy in the host's loop, so a
+    // second connection plays the user: it waits for the menu and clicks its second item.
+    // Whether the host heard of the choice (slider 2 at 0.2) and the menu closed.
     bool editSeen(Kind kind, Steinberg::Vst::ParamID id) {
         for (const auto& e : plugin->handler().edits())
             if (e.kind == kind && e.id == id) return true;
@@ -180,6 +190,17 @@ protected:
         const bool chosen = runUntil([&] { return lastPerformed(2) > 0; });
         user.join();
         return picked && chosen;
+    }
+    // The 'm' key opens the probe's menu; a click picks its second item, whose choice reaches
+    // the host, and the menu closes.
+    void chooseSecondMenuItem() {
+        ASSERT_TRUE(pickInMenu([&] { client.typeKey(child, 'm'); },
+                               [](vsthost::X11Client& hand, vsthost::XWindow menu) {
+                                   hand.press(menu, 20, menuRowMiddle(1));
+                                   hand.release(menu, 20, menuRowMiddle(1));
+                               }));
+        EXPECT_NEAR(lastPerformed(2), 0.2, 1e-12) << "Beta is item 2";
+        EXPECT_TRUE(runUntil([&] { return client.findPopup() == 0; })) << "the menu closed";
     }
 
     testing_support::PrivateXServer server;
@@ -279,13 +300,7 @@ TEST_F(EditorOnX11, AChoiceInThePopUpMenuReachesTheHost) {
     load(GFXPROBE_BUNDLE);
     open();
     ASSERT_TRUE(showsPicture(0.5, 1.0));
-    ASSERT_TRUE(pickInMenu([&] { client.typeKey(child, 'm'); },
-                           [](vsthost::X11Client& hand, vsthost::XWindow menu) {
-                               hand.press(menu, 20, menuRowMiddle(1));
-                               hand.release(menu, 20, menuRowMiddle(1));
-                           }));
-    EXPECT_NEAR(lastPerformed(2), 0.2, 1e-12) << "Beta is item 2";
-    EXPECT_TRUE(runUntil([&] { return client.findPopup() == 0; })) << "the menu closed";
+    chooseSecondMenuItem();
 }
 
 TEST_F(EditorOnX11, AKeyPassedToAHostThatHandsKeysBackGoesUpOnce) {
@@ -366,6 +381,78 @@ TEST_F(EditorOnX11, DroppedFilesReachTheEffect) {
     EXPECT_NEAR(lastPerformed(3), 0.2, 1e-12) << "two local files";
 }
 
+// A host timer of the test's own.
+class HostTimer final : public Steinberg::Linux::ITimerHandler {
+public:
+    explicit HostTimer(std::function<void()> call) : call_(std::move(call)) {}
+    void PLUGIN_API onTimer() override { call_(); }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    std::function<void()> call_;
+};
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// The user's chooser stands in for zenity on the path: while it is open (its "open" file
+// exists) it waits, at most about three seconds, for the user's answer, which the test's
+// 10 ms host timer gives once it has fired 20 times while the chooser was open. Then it
+// writes its tracks, or it wrote them and closed its output before it opened.
+TEST_F(EditorOnX11, TheHostsTimersRunWhileTheChooserIsOpen) {
+    load(GFXPROBE_BUNDLE);
+    open();
+    ASSERT_TRUE(showsPicture(0.5, 1.0));
+    struct Case {
+        const char* name;
+        bool closesOutputFirst;
+        const char* tracks;
+        double dropped;  // slider 3: a tenth per track
+    };
+    const Case cases[] = {
+        {"answers as it ends", false, "/music/a.wav /music/b.wav", 0.2},
+        {"closes its output first", true, "/music/a.wav /music/b.wav /music/c.wav", 0.3},
+    };
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder folder;
+        const std::string openFile = folder.file("open"), answer = folder.file("answer");
+        const std::string tracks = std::string("printf '%s\\n' ") + c.tracks + "\n";
+        {
+            std::ofstream out(folder.file("zenity"));
+            out << "#!/bin/sh\n"
+                << (c.closesOutputFirst ? tracks + "exec >&-\n" : "") << "touch '" << openFile << "'\n"
+                << "i=0; while [ ! -e '" << answer << "' ] && [ $i -lt 300 ]; do sleep 0.01; i=$((i+1)); done\n"
+                << "rm -f '" << openFile << "'\n"
+                << "[ -e '" << answer << "' ] || exit 1\n"
+                << (c.closesOutputFirst ? "" : tracks);
+        }
+        chmod(folder.file("zenity").c_str(), 0700);
+        setenv("PATH", (folder.path() + ":" + oldPath).c_str(), 1);
+        int firesWhileOpen = 0;
+        HostTimer timer([&] {
+            if (exists(openFile) && ++firesWhileOpen == 20) std::ofstream(answer).put('x');
+        });
+        ASSERT_EQ(loop().registerTimer(&timer, 10), Steinberg::kResultOk);
+        client.typeKey(child, 'o');
+        // Outside a gesture the effect's change reaches the controller quietly.
+        const bool chosen = runUntil(
+            [&] { return std::abs(plugin->controller()->getParamNormalized(3) - c.dropped) < 1e-12; });
+        loop().unregisterTimer(&timer);
+        setenv("PATH", oldPath.c_str(), 1);
+        EXPECT_GE(firesWhileOpen, 20) << "the host's timer went on while the chooser was open";
+        EXPECT_TRUE(chosen) << "the tracks reached the effect";
+    }
+}
+
 TEST_F(EditorOnX11, ZampOpensAtItsSizeAndFollowsTheZoom) {
     std::ofstream(prefs.file("ZAMP - Linear VXR-ui-scale.txt")) << "1.25\n";
     load(ZAMP_BUNDLE);
@@ -425,5 +512,49 @@ TEST_F(EditorOnX11, DraggingAZampKnobIsAnEditOfTheHostAndTheHostsUndoTakesItBack
               Steinberg::kResultOk);
     EXPECT_DOUBLE_EQ(plugin->controller()->getParamNormalized(depth->id), after);
 }
+
+// A pixel as a screen of the given layout holds it: each 8-bit channel rounded to the bits of
+// its mask.
+uint32_t inLayout(uint32_t rgb, const vsthost::EditorWindow::PixelLayout& layout) {
+    const uint32_t masks[] = {layout.redMask, layout.greenMask, layout.blueMask};
+    const int channelShifts[] = {16, 8, 0};
+    uint32_t value = 0;
+    for (int i = 0; i < 3; ++i) {
+        int low = 0;
+        while (low < 31 && ((masks[i] >> low) & 1) == 0) ++low;
+        const double top = double(masks[i] >> low);
+        value |= uint32_t(std::lround(double((rgb >> channelShifts[i]) & 0xFF) * top / 255.0)) << low;
+    }
+    return value;
+}
+
+class EditorOnAnotherDepth : public EditorOnX11, public ::testing::WithParamInterface<int> {
+protected:
+    EditorOnAnotherDepth() : EditorOnX11("1280x1024x" + std::to_string(GetParam())) {}
+};
+
+TEST_P(EditorOnAnotherDepth, ShowsTheFrameBufferConvertedToTheScreensDepth) {
+    load(GFXPROBE_BUNDLE);
+    open();
+    const std::vector<uint32_t> picture = expectedPicture(496, 380, 0.5, 1.0);
+    vsthost::EditorWindow::PixelLayout layout;
+    std::vector<uint32_t> shown;
+    size_t differing = picture.size();
+    runUntil([&] {
+        int w = 0, h = 0;
+        if (!editor->captureValues(&shown, &w, &h, &layout) || w != 496 || h != 380) return false;
+        const uint32_t colour = layout.redMask | layout.greenMask | layout.blueMask;
+        differing = 0;
+        for (size_t i = 0; i < picture.size(); ++i)
+            differing += (shown[i] & colour) != inLayout(picture[i], layout);
+        return differing == 0;
+    });
+    EXPECT_EQ(layout.depth, GetParam());
+    EXPECT_EQ(differing, 0u) << "pixels unlike the frame buffer at the screen's depth";
+    // The pop-up menu's windows take the screen's depth as well.
+    chooseSecondMenuItem();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EditorOnAnotherDepth, ::testing::Values(16, 30));
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Starting programs without a shell: detached and reaped, or waited for with their output.
+// Starting programs without a shell: detached and reaped, or followed with their output.
 
 #include "sys/process.h"
 
@@ -44,31 +44,105 @@ TEST(Process, ADetachedProgramRunsAndLeavesNoChildToReap) {
   EXPECT_TRUE(exists(marker));
 }
 
+// Polls as a run loop's timer would, until the program has ended (bounded for a failing test).
+bool pollUntilEnded(sys::ChildProgram& program) {
+  for (int i = 0; i < 5000; ++i) {
+    if (program.poll()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// The state letter of a process in /proc ('Z' for one that ended and waits to be reaped), or
+// 0 when there is no such process.
+char processState(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  const size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::string text;
+  std::getline(in, text);
+  return text;
+}
+
 TEST(Process, RefusesWhatIsNoFullPath) {
   EXPECT_FALSE(sys::startDetached({}));
   EXPECT_FALSE(sys::startDetached({"touch", "/tmp/x"}));
-  EXPECT_FALSE(sys::runProgram({"echo", "x"}, 10, nullptr).started);
-  EXPECT_FALSE(sys::runProgram({"/no/such/program"}, 10, nullptr).started);
+  EXPECT_FALSE(sys::ChildProgram::start({"echo", "x"}, 10));
+  EXPECT_FALSE(sys::ChildProgram::start({"/no/such/program"}, 10));
 }
 
-TEST(Process, RunCollectsBoundedOutputAndTheExitStatus) {
+TEST(Process, AChildProgramGivesBoundedOutputAndItsExitStatus) {
   const std::string printf = sys::findProgram("printf");
   ASSERT_FALSE(printf.empty());
-  int idles = 0;
-  const sys::ProgramResult r = sys::runProgram({printf, "%s\\n", "one", "two"}, 6, [&] { ++idles; });
-  EXPECT_TRUE(r.started);
-  EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.output, "one\ntw");
-
-  const std::string sleep = sys::findProgram("sleep");
-  const sys::ProgramResult slow = sys::runProgram({sleep, "0.2"}, 10, [&] { ++idles; });
-  EXPECT_EQ(slow.exitStatus, 0);
-  EXPECT_GE(idles, 2) << "the caller's loop keeps running while it waits";
+  std::unique_ptr<sys::ChildProgram> r =
+      sys::ChildProgram::start({printf, "%s\\n", "one", "two"}, 6);
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(pollUntilEnded(*r));
+  EXPECT_EQ(r->exitStatus(), 0);
+  EXPECT_EQ(r->output(), "one\ntw");
+  EXPECT_EQ(r->outputDescriptor(), -1);
 
   const std::string falseProgram = sys::findProgram("false");
-  EXPECT_EQ(sys::runProgram({falseProgram}, 10, nullptr).exitStatus, 1);
+  std::unique_ptr<sys::ChildProgram> failing = sys::ChildProgram::start({falseProgram}, 10);
+  ASSERT_TRUE(failing && pollUntilEnded(*failing));
+  EXPECT_EQ(failing->exitStatus(), 1);
   int status = 0;
   EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1) << "every run is reaped";
+}
+
+// A program that closes its output and goes on is still running: polling it neither waits for
+// it nor takes it for ended.
+TEST(Process, AProgramThatClosesItsOutputIsFollowedUntilItEnds) {
+  testing_support::TempFolder folder;
+  const std::string hold = folder.file("hold");
+  std::ofstream(hold).put('x');
+  // It gives up after about three seconds, so a poll that waited would see it end.
+  std::unique_ptr<sys::ChildProgram> program = sys::ChildProgram::start(
+      {sys::findProgram("sh"), "-c",
+       "printf done; exec >&-; i=0; while [ -e \"$0\" ] && [ $i -lt 300 ]; do sleep 0.01; "
+       "i=$((i+1)); done; exit 3",
+       hold},
+      100);
+  ASSERT_TRUE(program);
+  for (int i = 0; i < 5000 && program->outputDescriptor() >= 0; ++i) {
+    EXPECT_FALSE(program->poll());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(program->outputDescriptor(), -1);
+  EXPECT_EQ(program->output(), "done");
+  EXPECT_FALSE(program->poll()) << "still running";
+  unlink(hold.c_str());
+  ASSERT_TRUE(pollUntilEnded(*program));
+  EXPECT_EQ(program->exitStatus(), 3);
+}
+
+TEST(Process, DroppingARunningProgramEndsItAndWhatItStarted) {
+  testing_support::TempFolder folder;
+  const std::string pids = folder.file("pids");
+  std::unique_ptr<sys::ChildProgram> program = sys::ChildProgram::start(
+      {sys::findProgram("sh"), "-c", "sleep 30 & echo $$ $! > \"$0\"; wait", pids}, 100);
+  ASSERT_TRUE(program);
+  for (int i = 0; i < 5000 && readFile(pids).find(' ') == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const std::string both = readFile(pids);
+  ASSERT_NE(both.find(' '), std::string::npos);
+  const std::string shell = both.substr(0, both.find(' '));
+  const std::string sleeper = both.substr(both.find(' ') + 1);
+  ASSERT_NE(processState(sleeper), 0);
+  program.reset();
+  EXPECT_EQ(processState(shell), 0) << "ended and reaped";
+  for (int i = 0; i < 5000 && processState(sleeper) != 0 && processState(sleeper) != 'Z'; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const char left = processState(sleeper);
+  EXPECT_TRUE(left == 0 || left == 'Z') << "what it started ended with it, state " << left;
+  int status = 0;
+  EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
 }
 
 }  // namespace
