@@ -347,7 +347,8 @@ xcb_cursor_t XcbConnection::cursor(Cursor which) {
 constexpr uint32_t kInputEvents =
     XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
     XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
-    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE;
+    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE |
+    XCB_EVENT_MASK_PROPERTY_CHANGE;  // a drop's data may arrive in pieces
 
 std::unique_ptr<Window> XcbConnection::createChild(NativeHandle parent, int width, int height,
                                                    EventSink& sink, std::string* error) {
@@ -513,6 +514,13 @@ void XcbConnection::handle(xcb_generic_event_t* generic) {
       if (XcbWindow* target = find(e->requestor))
         if (XcbDropTarget* drop = target->dropTarget())
           drop->handleSelectionNotify(*e, target->sink());
+      return;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+      const auto* e = reinterpret_cast<xcb_property_notify_event_t*>(generic);
+      if (XcbWindow* target = find(e->window))
+        if (XcbDropTarget* drop = target->dropTarget())
+          drop->handlePropertyNotify(*e, target->sink());
       return;
     }
     case XCB_MAPPING_NOTIFY:
