@@ -168,6 +168,12 @@ bool EditorWindow::capture(std::vector<uint32_t>* pixels, int* width, int* heigh
     return usable;
 }
 
+void EditorWindow::moveTo(int x, int y) {
+    const uint32_t values[] = {uint32_t(x), uint32_t(y)};
+    xcb_configure_window(impl_->connection, impl_->window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(impl_->connection);
+}
+
 ViewRect EditorWindow::resizeTo(int width, int height) {
     ViewRect wanted(0, 0, width, height);
     impl_->view->checkSizeConstraint(&wanted);

@@ -34,6 +34,8 @@ public:
     // rows; false for a display that is not 32-bit little-endian true colour.
     bool capture(std::vector<uint32_t>* pixels, int* width, int* height) const;
 
+    // Moves the host window to (x, y) on the screen.
+    void moveTo(int x, int y);
     // The user resizes the host window: the view constrains the size, then follows it.
     Steinberg::ViewRect resizeTo(int width, int height);
     // The host's content scale factor (IPlugViewContentScaleSupport); false when the view
