@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "window/xcb_dnd.h"
 #include "x11_windows.h"
 
 namespace {
@@ -88,17 +89,8 @@ class ForeignTarget {
     return name;
   }
   void answer(xcb_window_t source) {
-    xcb_client_message_event_t m;
-    std::memset(&m, 0, sizeof m);
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = source;
-    m.type = atom("XdndStatus");
-    m.data.data32[0] = window_;
-    m.data.data32[1] = 2;  // not accepted; positions wanted
-    xcb_send_event(connection_, 0, source, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&m));
-    xcb_flush(connection_);
+    // Not accepted; positions wanted.
+    window::sendXdndMessage(connection_, source, atom("XdndStatus"), window_, 2, 0, 0, 0);
   }
 
   Answer answer_;
