@@ -235,6 +235,12 @@ bool EditorWindow::captureValues(std::vector<uint32_t>* values, int* width, int*
     return usable;
 }
 
+void EditorWindow::moveTo(int x, int y) {
+    const uint32_t values[] = {uint32_t(x), uint32_t(y)};
+    xcb_configure_window(impl_->connection, impl_->window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(impl_->connection);
+}
+
 ViewRect EditorWindow::resizeTo(int width, int height) {
     ViewRect wanted(0, 0, width, height);
     impl_->view->checkSizeConstraint(&wanted);

@@ -42,6 +42,8 @@ public:
     // visual; false when the server sends none or the visual is not true colour.
     bool captureValues(std::vector<uint32_t>* values, int* width, int* height, PixelLayout* layout) const;
 
+    // Moves the host window to (x, y) on the screen.
+    void moveTo(int x, int y);
     // The user resizes the host window: the view constrains the size, then follows it.
     Steinberg::ViewRect resizeTo(int width, int height);
     // The host's content scale factor (IPlugViewContentScaleSupport); false when the view

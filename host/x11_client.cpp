@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -199,10 +200,12 @@ void X11Client::strayLeave(xcb_window_t target) {
 
 void X11Client::drop() { sendClient(dropTarget_, atom("XdndDrop"), 0, XCB_CURRENT_TIME, 0, 0); }
 
-void X11Client::startDrag(xcb_window_t target, int x, int y, const std::string& uriList) {
+void X11Client::startDrag(xcb_window_t target, int x, int y, const std::string& uriList, size_t chunkBytes) {
     makeSource();
     dropTarget_ = target;
     dropData_ = uriList;
+    chunkBytes_ = chunkBytes;
+    sendingPieces_ = false;
     dropFinished_ = dropAccepted_ = statusAccepted_ = false;
     xcb_set_selection_owner(connection_, source_, atom("XdndSelection"), XCB_CURRENT_TIME);
     int rx, ry;
@@ -212,23 +215,74 @@ void X11Client::startDrag(xcb_window_t target, int x, int y, const std::string& 
                atom("XdndActionCopy"));
 }
 
+bool X11Client::pointerTaken() {
+    Freed<xcb_grab_pointer_reply_t> grab{xcb_grab_pointer_reply(
+        connection_,
+        xcb_grab_pointer(connection_, 0, root_, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE,
+                         XCB_CURSOR_NONE, XCB_CURRENT_TIME),
+        nullptr)};
+    if (!grab) return false;
+    if (grab->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+    }
+    return grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
+
+void X11Client::answerSelectionRequest(const void* event) {
+    const auto* r = static_cast<const xcb_selection_request_event_t*>(event);
+    if (chunkBytes_ > 0 && dropData_.size() > chunkBytes_) {
+        // The size goes first as an INCR property; each piece follows once the requestor has
+        // deleted the one before, and an empty piece ends the transfer.
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection_, r->requestor, XCB_CW_EVENT_MASK, &mask);
+        const auto size = uint32_t(dropData_.size());
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, r->requestor, r->property, atom("INCR"), 32, 1,
+                            &size);
+        pieceRequestor_ = r->requestor;
+        pieceProperty_ = r->property;
+        pieceType_ = r->target;
+        piecesSent_ = 0;
+        sendingPieces_ = true;
+    } else {
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, r->requestor, r->property, r->target, 8,
+                            uint32_t(dropData_.size()), dropData_.data());
+    }
+    xcb_selection_notify_event_t n;
+    std::memset(&n, 0, sizeof n);
+    n.response_type = XCB_SELECTION_NOTIFY;
+    n.requestor = r->requestor;
+    n.selection = r->selection;
+    n.target = r->target;
+    n.property = r->property;
+    n.time = r->time;
+    xcb_send_event(connection_, 0, r->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+    xcb_flush(connection_);
+}
+
+void X11Client::sendNextPiece() {
+    const size_t length = std::min(chunkBytes_, dropData_.size() - piecesSent_);
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, pieceRequestor_, pieceProperty_, pieceType_, 8,
+                        uint32_t(length), dropData_.data() + piecesSent_);
+    piecesSent_ += length;
+    if (length == 0) {
+        sendingPieces_ = false;
+        const uint32_t none = 0;
+        xcb_change_window_attributes(connection_, pieceRequestor_, XCB_CW_EVENT_MASK, &none);
+    }
+    xcb_flush(connection_);
+}
+
 void X11Client::process() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
         const uint8_t type = event->response_type & 0x7F;
         if (type == XCB_SELECTION_REQUEST) {
-            const auto* r = reinterpret_cast<xcb_selection_request_event_t*>(event);
-            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, r->requestor, r->property, r->target, 8,
-                                uint32_t(dropData_.size()), dropData_.data());
-            xcb_selection_notify_event_t n;
-            std::memset(&n, 0, sizeof n);
-            n.response_type = XCB_SELECTION_NOTIFY;
-            n.requestor = r->requestor;
-            n.selection = r->selection;
-            n.target = r->target;
-            n.property = r->property;
-            n.time = r->time;
-            xcb_send_event(connection_, 0, r->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
-            xcb_flush(connection_);
+            answerSelectionRequest(event);
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            if (sendingPieces_ && p->window == pieceRequestor_ && p->atom == pieceProperty_ &&
+                p->state == XCB_PROPERTY_DELETE)
+                sendNextPiece();
         } else if (type == XCB_CLIENT_MESSAGE) {
             const auto* m = reinterpret_cast<xcb_client_message_event_t*>(event);
             if (m->type == atom("XdndStatus")) statusAccepted_ = (m->data.data32[1] & 1) != 0;

@@ -2,6 +2,7 @@
 // plug-in's windows, sends them input as the server would deliver it, makes real input through
 // the server's XTEST extension, and drags files onto them as an XDND source.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,8 +47,9 @@ public:
     void userButton(bool press, int button = 1);
 
     // Drags data of type "text/uri-list" onto target at (x, y); drop() lets it go. process()
-    // then answers the target until it reports the drop finished.
-    void startDrag(XWindow target, int x, int y, const std::string& uriList);
+    // then answers the target until it reports the drop finished. With chunkBytes above 0, data
+    // longer than that goes in pieces of that size (ICCCM INCR), as large selections do.
+    void startDrag(XWindow target, int x, int y, const std::string& uriList, size_t chunkBytes = 0);
     void drop();
     void process();
     // Tells target that a drag left it, as a program that is not the drag's source.
@@ -55,6 +57,8 @@ public:
     bool dropFinished() const { return dropFinished_; }
     bool dropAccepted() const { return dropAccepted_; }
     bool statusAccepted() const { return statusAccepted_; }
+    // Whether another program holds the pointer (tries to take it and gives it back).
+    bool pointerTaken();
 
 private:
     template <class PointerEvent>
@@ -67,12 +71,20 @@ private:
     void rootPosition(XWindow window, int x, int y, int* rootX, int* rootY);
     // The key code whose first symbol is keysym, 0 for none.
     uint8_t keycodeOf(uint32_t keysym);
+    void answerSelectionRequest(const void* request);
+    void sendNextPiece();
 
     xcb_connection_t* connection_ = nullptr;
     XWindow root_ = 0;
     XWindow source_ = 0;  // the drag source's window
     XWindow dropTarget_ = 0;
     std::string dropData_;
+    size_t chunkBytes_ = 0;
+    // The incremental transfer in progress: where its pieces go and how far it is.
+    XWindow pieceRequestor_ = 0;
+    uint32_t pieceProperty_ = 0, pieceType_ = 0;
+    size_t piecesSent_ = 0;
+    bool sendingPieces_ = false;
     bool dropFinished_ = false, dropAccepted_ = false, statusAccepted_ = false;
 };
 

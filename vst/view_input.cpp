@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "jsfx/gfx/gfx_context.h"
 #include "jsfx/shared_value.h"
@@ -122,14 +123,16 @@ void View::onMouseMove(const Event& event) {
   // A move names the buttons held: one it no longer names was released where this window
   // could not see it (under another window's grab, or after a grab ended).
   heldButtons &= capButtons(event.buttons);
-  // Drag-out: the definition may offer a file for the effect's request. No platform drag
-  // source exists here, so the request is taken and nothing is dragged.
+  // Drag-out: the definition may offer a file for the effect's request.
   const PluginDefinition& definition = pluginDefinition();
   if ((heldButtons & kCapLeft) == 0 || definition.dragOutFile == nullptr || !sharedState) return;
   double* request = sharedState->program().findVariable("gfx_dragout_req");
   if (request == nullptr || loadShared(*request) == 0) return;
   storeShared(*request, 0.0);
-  definition.dragOutFile(*sharedState);
+  const std::string path = definition.dragOutFile(*sharedState);
+  // The drag takes the rest of the press, its release included.
+  if (!path.empty() && window_->startFileDrag(path, window::kDragAnswerTimeoutMs))
+    heldButtons = 0;
 }
 
 void View::onKey(const Event& event) {

@@ -31,6 +31,11 @@ class FakeWindow final : public Window {
     *x = screenX;
     *y = screenY;
   }
+  bool startFileDrag(const std::string& path, int) override {
+    if (refuseDrags) return false;
+    draggedFiles.push_back(path);
+    return true;
+  }
 
   // Delivers an event as the platform would.
   void send(const Event& event) { sink_.handleEvent(event); }
@@ -45,6 +50,8 @@ class FakeWindow final : public Window {
   Cursor cursor = Cursor::Default;
   bool focused = false;
   std::vector<Event> passedKeys;
+  std::vector<std::string> draggedFiles;  // the files of the drags started, in order
+  bool refuseDrags = false;               // as when another program holds the pointer
 
  private:
   FakeConnection& owner_;

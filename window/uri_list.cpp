@@ -1,4 +1,4 @@
-// Parsing a dropped URI list into local paths.
+// Reading local paths from a URI list, and the file URI of a path.
 
 #include "window/uri_list.h"
 
@@ -57,8 +57,8 @@ bool decodeFileUri(const char* line, size_t length, std::string* path) {
 
 std::vector<std::string> localPathsFromUriList(const char* data, size_t size) {
   std::vector<std::string> paths;
-  if (data == nullptr) return paths;
-  if (size > kMaxDropBytes) size = kMaxDropBytes;
+  // A list cut at the bound would end in a cut path: too long a list gives nothing.
+  if (data == nullptr || size > kMaxDropBytes) return paths;
   std::string path;
   size_t pos = 0;
   while (pos < size && paths.size() < kMaxDropPaths) {
@@ -71,6 +71,25 @@ std::vector<std::string> localPathsFromUriList(const char* data, size_t size) {
     pos = end + 1;
   }
   return paths;
+}
+
+std::string fileUriOfPath(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                       (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
+                       byte == '_' || byte == '~' || byte == '/';
+    if (plain) {
+      uri.push_back(c);
+    } else {
+      uri.push_back('%');
+      uri.push_back(kHex[byte >> 4]);
+      uri.push_back(kHex[byte & 15]);
+    }
+  }
+  return uri;
 }
 
 }  // namespace window

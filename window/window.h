@@ -7,6 +7,7 @@
 // Threads: a connection, its windows and their event sinks belong to one thread (the host's
 // user-interface thread). Events are delivered only from dispatchEvents/waitAndDispatch.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,11 @@ using NativeHandle = uint64_t;
 constexpr uint32_t kLeftButton = 1, kMiddleButton = 2, kRightButton = 4, kOtherButton = 8;
 // Modifier keys, as bits of a set.
 constexpr uint32_t kShift = 1, kAlt = 2, kControl = 4, kSuper = 8;
+
+// How long a file drag waits for the window it is over to answer before giving up on it.
+constexpr int kDragAnswerTimeoutMs = 5000;
+// The longest path a file drag carries.
+constexpr size_t kMaxDragPathBytes = 4096;
 
 // Keys that have a name rather than a character.
 enum class Key {
@@ -84,6 +90,15 @@ class Window {
   virtual void passKeyToParent(const Event& keyEvent) = 0;
   // Where the window's top-left corner lies on the screen.
   virtual void screenPosition(int* x, int* y) = 0;
+  // Drags a local file (an absolute path) out of the window while the left button is held:
+  // the pointer's events belong to the drag until the button is released (the release
+  // included), and the file then goes to the window under the pointer that takes drops, if
+  // that window accepts it. The drag never waits: the exchange with that window goes on in
+  // the background of event dispatch and gives up on it when it does not answer within
+  // answerTimeoutMs. The window itself is no target of its own drag. False when the drag
+  // cannot start (another program holds the pointer, or the path is not one to drag);
+  // nothing changes then.
+  virtual bool startFileDrag(const std::string& path, int answerTimeoutMs) = 0;
 };
 
 class Connection {

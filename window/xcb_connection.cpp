@@ -15,6 +15,7 @@
 #include "window/window.h"
 #include "window/xcb_atoms.h"
 #include "window/xcb_dnd.h"
+#include "window/xcb_drag_source.h"
 #include "window/xcb_image.h"
 #include "window/xcb_keyboard.h"
 #include "window/xcb_visual.h"
@@ -110,6 +111,7 @@ class XcbWindow final : public Window {
   void takeFocus() override;
   void passKeyToParent(const Event& keyEvent) override;
   void screenPosition(int* x, int* y) override;
+  bool startFileDrag(const std::string& path, int answerTimeoutMs) override;
 
   void setGrabbed() { grabbed_ = true; }
   EventSink& sink() { return sink_; }
@@ -137,6 +139,7 @@ class XcbConnection final : public Connection {
     sharedMemory_ = serverHasSharedMemory(connection_);
   }
   ~XcbConnection() override {
+    drag_.reset();
     for (xcb_cursor_t cursor : cursors_)
       if (cursor != XCB_CURSOR_NONE) xcb_free_cursor(connection_, cursor);
     if (cursorFont_ != 0) xcb_close_font(connection_, cursorFont_);
@@ -156,6 +159,7 @@ class XcbConnection final : public Connection {
       handle(event);
       free(event);
     }
+    if (drag_) drag_->checkTimeout();
   }
 
   void waitAndDispatch(int timeoutMs) override {
@@ -179,7 +183,14 @@ class XcbConnection final : public Connection {
   xcb_window_t root() const { return screen_->root; }
   const XcbAtoms& atoms() const { return atoms_; }
   bool sharedMemory() const { return sharedMemory_; }
-  void forget(xcb_window_t id) { windows_.erase(id); }
+  void forget(xcb_window_t id) {
+    if (drag_) drag_->forget(id);
+    windows_.erase(id);
+  }
+  bool startFileDrag(xcb_window_t id, const std::string& path, int answerTimeoutMs) {
+    if (!drag_) drag_ = std::make_unique<XcbDragSource>(connection_, atoms_, root());
+    return drag_->start(id, path, answerTimeoutMs);
+  }
   xcb_cursor_t cursor(Cursor which);
 
  private:
@@ -215,6 +226,7 @@ class XcbConnection final : public Connection {
   uint32_t modifiers_ = 0;
   xcb_font_t cursorFont_ = 0;
   xcb_cursor_t cursors_[kCursorCount] = {};
+  std::unique_ptr<XcbDragSource> drag_;  // made at the first drag out of one of our windows
 };
 
 // ---- windows ----
@@ -316,6 +328,10 @@ void XcbWindow::screenPosition(int* x, int* y) {
   }
 }
 
+bool XcbWindow::startFileDrag(const std::string& path, int answerTimeoutMs) {
+  return owner_.startFileDrag(id_, path, answerTimeoutMs);
+}
+
 // ---- connection ----
 
 xcb_cursor_t XcbConnection::cursor(Cursor which) {
@@ -336,7 +352,8 @@ xcb_cursor_t XcbConnection::cursor(Cursor which) {
 constexpr uint32_t kInputEvents =
     XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
     XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
-    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE;
+    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE |
+    XCB_EVENT_MASK_PROPERTY_CHANGE;  // a drop's data may arrive in pieces
 
 // Tries the chosen visual first; when the server refuses a visual of the window's own, the
 // parent's visual (its pixels converted) is tried once more.
@@ -466,6 +483,7 @@ std::unique_ptr<Window> XcbConnection::createPopup(int x, int y, int width, int 
 }
 
 void XcbConnection::handle(xcb_generic_event_t* generic) {
+  if (drag_ && drag_->handleEvent(generic)) return;  // a drag out of a window, and its data
   Event event;
   switch (generic->response_type & 0x7F) {
     case XCB_EXPOSE: {
@@ -542,6 +560,13 @@ void XcbConnection::handle(xcb_generic_event_t* generic) {
       if (XcbWindow* target = find(e->requestor))
         if (XcbDropTarget* drop = target->dropTarget())
           drop->handleSelectionNotify(*e, target->sink());
+      return;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+      const auto* e = reinterpret_cast<xcb_property_notify_event_t*>(generic);
+      if (XcbWindow* target = find(e->window))
+        if (XcbDropTarget* drop = target->dropTarget())
+          drop->handlePropertyNotify(*e, target->sink());
       return;
     }
     case XCB_MAPPING_NOTIFY:

@@ -1,4 +1,4 @@
-// XDND target protocol for the xcb backend.
+// XDND target protocol for the xcb backend, and the message helper the drag source shares.
 
 #include "window/xcb_dnd.h"
 
@@ -8,6 +8,24 @@
 #include "window/uri_list.h"
 
 namespace window {
+
+void sendXdndMessage(xcb_connection_t* connection, xcb_window_t to, xcb_atom_t type,
+                     xcb_window_t from, uint32_t d1, uint32_t d2, uint32_t d3, uint32_t d4) {
+  xcb_client_message_event_t message;
+  std::memset(&message, 0, sizeof message);
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = to;
+  message.type = type;
+  message.data.data32[0] = from;
+  message.data.data32[1] = d1;
+  message.data.data32[2] = d2;
+  message.data.data32[3] = d3;
+  message.data.data32[4] = d4;
+  xcb_send_event(connection, 0, to, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
+}
 
 XcbDropTarget::XcbDropTarget(xcb_connection_t* connection, const XcbAtoms& atoms,
                              xcb_window_t window, xcb_window_t root)
@@ -94,47 +112,94 @@ void XcbDropTarget::drop(const xcb_client_message_event_t& message) {
 
 void XcbDropTarget::handleSelectionNotify(const xcb_selection_notify_event_t& notify,
                                           EventSink& sink) {
-  if (!awaitingData_ || notify.requestor != window_ || notify.selection != atoms_.XdndSelection)
+  if (!awaitingData_ || incremental_ || notify.requestor != window_ ||
+      notify.selection != atoms_.XdndSelection)
     return;
   if (notify.property == XCB_ATOM_NONE) {
     finish(false);
     return;
   }
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+  xcb_get_property_reply_t* reply = takeDropProperty();
+  if (reply == nullptr) {
+    finish(false);
+    return;
+  }
+  const int length = xcb_get_property_value_length(reply);
+  if (reply->type == atoms_.INCR) {
+    // Reading the INCR property deleted it, which asks the source for the first piece. Its
+    // value is a lower bound of the whole size.
+    const bool fits = reply->format == 32 && length >= 4 &&
+                      *static_cast<const uint32_t*>(xcb_get_property_value(reply)) <= kMaxDropBytes;
+    free(reply);
+    if (!fits) {
+      refuse();
+      return;
+    }
+    incremental_ = true;
+    data_.clear();
+    return;
+  }
+  const bool whole = reply->format == 8 && reply->bytes_after == 0;
+  if (whole) data_.assign(static_cast<const char*>(xcb_get_property_value(reply)), size_t(length));
+  free(reply);
+  if (whole) {
+    deliver(sink);
+  } else {
+    refuse();
+  }
+}
+
+void XcbDropTarget::handlePropertyNotify(const xcb_property_notify_event_t& notify,
+                                         EventSink& sink) {
+  if (!awaitingData_ || !incremental_ || notify.window != window_ ||
+      notify.atom != atoms_.dropProperty || notify.state != XCB_PROPERTY_NEW_VALUE)
+    return;
+  xcb_get_property_reply_t* reply = takeDropProperty();
+  if (reply == nullptr) {
+    refuse();
+    return;
+  }
+  const auto length = size_t(xcb_get_property_value_length(reply));
+  // A piece of zero length ends the transfer; the others must fit what is left of the bound.
+  const bool usable = length == 0 || (reply->format == 8 && reply->bytes_after == 0 &&
+                                      length <= kMaxDropBytes - data_.size());
+  if (usable) data_.append(static_cast<const char*>(xcb_get_property_value(reply)), length);
+  free(reply);
+  if (!usable) {
+    refuse();
+  } else if (length == 0) {
+    deliver(sink);
+  }
+}
+
+xcb_get_property_reply_t* XcbDropTarget::takeDropProperty() {
+  // At most the bound is read; what a longer value holds beyond it shows in bytes_after. The
+  // server deletes the property only when it was read whole.
+  return xcb_get_property_reply(
       connection_,
       xcb_get_property(connection_, 1, window_, atoms_.dropProperty, XCB_GET_PROPERTY_TYPE_ANY,
                        0, uint32_t(kMaxDropBytes / 4)),
       nullptr);
-  // Transfers in pieces (INCR) are not taken: a path list never needs them.
-  const bool usable = reply != nullptr && reply->format == 8 && reply->type != atoms_.INCR;
+}
+
+void XcbDropTarget::refuse() {
+  xcb_delete_property(connection_, window_, atoms_.dropProperty);
+  finish(false);
+}
+
+void XcbDropTarget::deliver(EventSink& sink) {
   Event event;
   event.type = Event::Type::Drop;
   event.x = x_;
   event.y = y_;
-  if (usable)
-    event.paths = localPathsFromUriList(static_cast<const char*>(xcb_get_property_value(reply)),
-                                        size_t(xcb_get_property_value_length(reply)));
-  free(reply);
-  finish(usable);
-  if (usable) sink.handleEvent(event);
+  event.paths = localPathsFromUriList(data_.data(), data_.size());
+  finish(true);
+  sink.handleEvent(event);
 }
 
 void XcbDropTarget::sendToSource(xcb_atom_t type, uint32_t d1, uint32_t d2, uint32_t d3,
                                  uint32_t d4) {
-  xcb_client_message_event_t message;
-  std::memset(&message, 0, sizeof message);
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = source_;
-  message.type = type;
-  message.data.data32[0] = window_;
-  message.data.data32[1] = d1;
-  message.data.data32[2] = d2;
-  message.data.data32[3] = d3;
-  message.data.data32[4] = d4;
-  xcb_send_event(connection_, 0, source_, XCB_EVENT_MASK_NO_EVENT,
-                 reinterpret_cast<const char*>(&message));
-  xcb_flush(connection_);
+  sendXdndMessage(connection_, source_, type, window_, d1, d2, d3, d4);
 }
 
 void XcbDropTarget::finish(bool accepted) {
@@ -148,6 +213,8 @@ void XcbDropTarget::reset() {
   source_ = XCB_WINDOW_NONE;
   acceptable_ = false;
   awaitingData_ = false;
+  incremental_ = false;
+  std::string().swap(data_);
 }
 
 }  // namespace window

@@ -1,13 +1,16 @@
 // The plug-in definition around the gfx probe: the GfxProbe test bundle and the editor tests.
 #include "gfx_probe_program.h"
 #include "vst/plugin_definition.h"
+#include "vst/shared.h"
 
 namespace jsfx::vst3 {
 namespace {
 const EffectDescriptor& descriptor() { return gfx_probe::kDescriptor; }
 std::unique_ptr<Program> createProgram() { return std::make_unique<gfx_probe::GfxProbe_Program>(); }
-// A file the probe offers for dragging out of its window.
-std::string dragOutFile(Shared&) { return "/tmp/gfx-probe-drag.wav"; }
+// The file the probe offers for dragging out of its window.
+std::string dragOutFile(Shared& shared) {
+    return static_cast<gfx_probe::GfxProbe_Program&>(shared.program()).dragOutPath;
+}
 }  // namespace
 
 const PluginDefinition& pluginDefinition() {

@@ -116,6 +116,7 @@ void GfxProbe_Program::handleInput(const Box& knob, const Box& menuButton) {
         if (c == 'x') gfx_zoom_req = 1;
         if (c == 'w') gfx_site_req = 1;
         if (c == 'o') gfx_open_req = 1;
+        if (c == 'd') gfx_dragout_req = 1;
         if (c == 'm') showMenu();
     }
 }
@@ -159,6 +160,13 @@ void GfxProbe_Program::paint(const Box& knob) {
     jsfx::gfx_drawstr(this, 1, text);
     double percent = std::round(value * 100), digits = 0;
     jsfx::gfx_drawnumber(this, &percent, &digits);
+
+    if (gfx_dragout_req != 0) {
+        gfx_r = gfx_g = gfx_b = 1;
+        double mx = 0, my = 0, side = kDragOutMarkSide;
+        double* mark[] = {&mx, &my, &side, &side};
+        jsfx::gfx_rect(this, 4, mark);
+    }
 }
 
 void GfxProbe_Program::onSerialize() {

@@ -1,10 +1,12 @@
 // A small effect with an interface, for the editor's tests: its @gfx paints a known picture (a
 // background, a grey knob showing slider 1 and its label), turns a drag on the knob and the
 // wheel into slider 1, keys into requests ('z' zoom 1.5, 'x' zoom 1, 'm' a menu whose choice
-// sets slider 2, 'w' the web page, 'o' the chooser) and dropped files into slider 3, opens the
-// same menu at once when the left button goes down on its menu button, and records what it saw
-// of the mouse.
+// sets slider 2, 'w' the web page, 'o' the chooser, 'd' a drag of its file out of the window)
+// and dropped files into slider 3, opens the same menu at once when the left button goes down
+// on its menu button, and records what it saw of the mouse.
 #pragma once
+#include <string>
+
 #include "jsfx/program.h"
 
 namespace gfx_probe {
@@ -27,6 +29,8 @@ inline uint32_t knobGrey(double value) {
     const int v = int(value * 255.0);
     return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
+// While a drag-out request waits, a white square of this side shows in the top-left corner.
+constexpr int kDragOutMarkSide = 8;
 // The menu behind the 'm' key; its choice n becomes slider 2 = n / 10.
 constexpr const char* kMenu = "Alpha|Beta|>More|Gamma|<Delta";
 
@@ -51,6 +55,8 @@ public:
            seenZoom = 0, seenZoomRequest = 0, keys = 0, lastKey = 0, menuChoice = 0, drops = 0;
     // Set by a test: draw nothing at all this frame (the frame buffer stays untouched).
     double drawNothing = 0;
+    // The file the probe's plug-in definition offers for dragging out ("" for none).
+    std::string dragOutPath = "/tmp/gfx-probe-drag.wav";
 
 private:
     void handleInput(const Box& knob, const Box& menuButton);

@@ -309,16 +309,38 @@ TEST(ViewInput, TheCursorFollowsTheEffectsChoiceAtTheNextMove) {
   }
 }
 
-TEST(ViewInput, ADragOutRequestIsTakenAndNothingIsDragged) {
-  EditorFixture f;
-  f.open();
-  f.program().gfx_dragout_req = 1;
-  f.window().send(mouse(Type::MouseMove, 1, 1));
-  EXPECT_EQ(f.program().gfx_dragout_req, 1) << "only while the left button is held";
-  f.window().send(mouse(Type::MouseDown, 1, 1, window::kLeftButton));
-  f.window().send(mouse(Type::MouseMove, 2, 2, window::kLeftButton));
-  EXPECT_EQ(f.program().gfx_dragout_req, 0);
-  EXPECT_EQ(f.view().heldButtons, 1) << "no system drag took the button";
+TEST(ViewInput, ADragOutRequestDragsTheDefinitionsFileWhileTheLeftButtonIsHeld) {
+  struct Case {
+    const char* what;
+    std::string path;    // what the definition offers
+    bool windowRefuses;  // as when another program holds the pointer
+    bool dragged;
+  };
+  const Case cases[] = {
+      {"a file", "/tmp/gfx-probe-drag.wav", false, true},
+      {"no file", "", false, false},
+      {"the drag cannot start", "/tmp/gfx-probe-drag.wav", true, false},
+  };
+  for (const Case& c : cases) {
+    EditorFixture f;
+    f.open();
+    f.program().dragOutPath = c.path;
+    f.window().refuseDrags = c.windowRefuses;
+    f.program().gfx_dragout_req = 1;
+    f.window().send(mouse(Type::MouseMove, 1, 1));
+    EXPECT_EQ(f.program().gfx_dragout_req, 1) << c.what << ": only while the left button is held";
+    f.window().send(mouse(Type::MouseDown, 1, 1, window::kLeftButton));
+    f.window().send(mouse(Type::MouseMove, 2, 2, window::kLeftButton));
+    EXPECT_EQ(f.program().gfx_dragout_req, 0) << c.what << ": the request is taken";
+    EXPECT_EQ(f.window().draggedFiles,
+              c.dragged ? std::vector<std::string>{c.path} : std::vector<std::string>{})
+        << c.what;
+    EXPECT_EQ(f.view().heldButtons, c.dragged ? 0 : 1)
+        << c.what << ": a drag takes the press, release included";
+    f.window().send(mouse(Type::MouseMove, 3, 3, window::kLeftButton));
+    EXPECT_EQ(f.window().draggedFiles.size(), c.dragged ? 1u : 0u)
+        << c.what << ": one drag per request";
+  }
 }
 
 }  // namespace

@@ -159,9 +159,10 @@ protected:
             if (e.kind == kind && e.id == id) return true;
         return false;
     }
-    double lastPerformed(Steinberg::Vst::ParamID id) {
+    double lastPerformed(Steinberg::Vst::ParamID id) { return lastPerformedBy(*plugin, id); }
+    static double lastPerformedBy(vsthost::Plugin& of, Steinberg::Vst::ParamID id) {
         double value = -1;
-        for (const auto& e : plugin->handler().edits())
+        for (const auto& e : of.handler().edits())
             if (e.kind == Kind::Perform && e.id == id) value = e.normalized;
         return value;
     }
@@ -451,6 +452,41 @@ TEST_F(EditorOnX11, TheHostsTimersRunWhileTheChooserIsOpen) {
         EXPECT_GE(firesWhileOpen, 20) << "the host's timer went on while the chooser was open";
         EXPECT_TRUE(chosen) << "the tracks reached the effect";
     }
+}
+
+TEST_F(EditorOnX11, AFileDraggedOutOfOneEditorIsDroppedOntoAnother) {
+    load(GFXPROBE_BUNDLE);
+    open();
+    // A second instance's editor beside the first takes the drop.
+    std::string error;
+    auto other = vsthost::Plugin::create(*module, processHost(), &error);
+    ASSERT_TRUE(other) << error;
+    auto otherEditor = vsthost::EditorWindow::open(*other, &error);
+    ASSERT_TRUE(otherEditor) << error;
+    otherEditor->moveTo(600, 0);
+    ASSERT_TRUE(showsPicture(0.5, 1.0));
+
+    // The probe marks a waiting drag-out request in the top-left corner of its picture.
+    const auto requestShown = [&] {
+        std::vector<uint32_t> shown;
+        int w, h;
+        return editor->capture(&shown, &w, &h) && shown[size_t(w) + 1] == 0xFFFFFFu;
+    };
+    client.typeKey(child, 'd');  // the probe asks to drag its file out
+    ASSERT_TRUE(runUntil(requestShown)) << "the request waits for a move with the left button held";
+    const int x = 20, y = 20;  // outside the knob
+    client.press(child, x, y);
+    client.motion(child, x + 2, y, vsthost::kButton1Held);
+    // Over the other editor (600 pixels to the right on the screen), and let go there.
+    client.motion(child, 600 + 50, 60, vsthost::kButton1Held);
+    client.release(child, 600 + 50, 60);
+    ASSERT_TRUE(runUntil([&] { return lastPerformedBy(*other, 3) >= 0; }))
+        << "the other editor's effect saw a drop";
+    EXPECT_NEAR(lastPerformedBy(*other, 3), 0.1, 1e-12) << "one file";
+    EXPECT_FALSE(client.pointerTaken()) << "the drag gave the pointer back";
+    EXPECT_LT(lastPerformed(3), 0) << "the editor dragged out of took no drop itself";
+    EXPECT_TRUE(runUntil([&] { return !requestShown(); })) << "the request was taken";
+    otherEditor.reset();
 }
 
 TEST_F(EditorOnX11, ZampOpensAtItsSizeAndFollowsTheZoom) {

@@ -40,11 +40,24 @@ TEST(UriList, ReadsABoundedAmount) {
   for (size_t i = 0; i < window::kMaxDropPaths + 10; ++i) many += "file:///f\n";
   EXPECT_EQ(paths(many).size(), window::kMaxDropPaths);
 
-  std::string huge = "file:///" + std::string(window::kMaxDropBytes, 'a') + "\nfile:///late\n";
-  const std::vector<std::string> got = paths(huge);
-  ASSERT_EQ(got.size(), 1u) << "the line cut at the bound is taken, what follows is not read";
+  // A list that fills the bound exactly is read whole; one byte more and it is refused whole,
+  // since reading it up to the bound would cut its last path.
+  const std::string full = "file:///" + std::string(window::kMaxDropBytes - 8, 'a');
+  const std::vector<std::string> got = paths(full);
+  ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].size(), window::kMaxDropBytes - 7);
+  EXPECT_TRUE(paths(full + "\n").empty());
+  EXPECT_TRUE(
+      paths("file:///" + std::string(window::kMaxDropBytes, 'a') + "\nfile:///late\n").empty());
   EXPECT_TRUE(window::localPathsFromUriList(nullptr, 10).empty());
+}
+
+TEST(UriList, AFileUriGivesItsPathBack) {
+  EXPECT_EQ(window::fileUriOfPath("/a b/\xD0\xB6~x-y_z.wav"), "file:///a%20b/%D0%B6~x-y_z.wav");
+  const std::string cases[] = {"/music/a.wav", "/a b/c%d#e?f&g", "/\xD0\xB6/\r\n\t.wav", "/",
+                               "/x/../FILE:/%41"};
+  for (const std::string& path : cases)
+    EXPECT_EQ(paths(window::fileUriOfPath(path) + "\r\n"), std::vector<std::string>{path}) << path;
 }
 
 }  // namespace
