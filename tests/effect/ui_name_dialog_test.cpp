@@ -223,7 +223,7 @@ TEST_F(NameDialog, APlaybackStartKeepsItAndAStateReadClosesIt) {
   EXPECT_EQ(ui.program.name_edit_slot, 0);
   EXPECT_EQ(nameEdit(ui), "Half");
 
-  ui.instance.loadSerializedState(ui.instance.saveSerializedState());
+  ui.loadState(ui.instance.saveSerializedState());
   EXPECT_EQ(ui.program.name_edit_slot, -1);
   typeKeys(ui, {kEnterKey});
   EXPECT_TRUE(presetFiles().empty());

@@ -248,7 +248,7 @@ TEST_F(UserBank, AStateLoadMergesItsPresetsWithTheBankAndTheFiles) {
     auto loader = makeInstance();
     other->program.pollBank();
     c.before(other->program, root / "ZAMP");
-    for (int n = 0; n < c.loads; ++n) loader->instance.loadSerializedState(c.state);
+    for (int n = 0; n < c.loads; ++n) loader->loadState(c.state);
     c.check(loader->program, other->program, root / "ZAMP");
   }
 }
@@ -268,7 +268,7 @@ TEST_F(UserBank, AFolderThatCannotBeListedLeavesTheBankAlone) {
     // Permissions do not bind the superuser: the merge runs as an unprivileged user.
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
     LinearVXR_Program& l = loader->program;
-    loader->instance.loadSerializedState(std::string());
+    loader->loadState(std::string());
     const bool kept = l.localUserSlotUsed(0) == 1 && l.localUserSlotUsed(3) == 1 &&
                       bankItem(l, 0)[0] == 1 && bankItem(l, 3)[0] == 1;
     _exit(kept ? 0 : 1);
