@@ -25,6 +25,25 @@ QuickSaveLock::~QuickSaveLock() {
   --shared_.quickSaveInProgress;
 }
 
+bool Shared::waitForQuickSave(std::unique_lock<std::mutex>& lock) {
+  if (quickSaveInProgress.load() <= 0) return false;
+  // Counted while waiting, so that the next quick-save holder lets this block in first.
+  ++blockWaiting;
+  struct Waiting {
+    std::atomic<int32_t>& count;
+    ~Waiting() { --count; }
+  } waiting{blockWaiting};
+  constexpr int kSpinsBeforeYielding = 256;
+  for (int spins = 0;; ++spins) {
+    if (lock.try_lock()) return true;
+    if (quickSaveInProgress.load() <= 0) return lock.try_lock();
+    if (spins < kSpinsBeforeYielding)
+      __builtin_ia32_pause();
+    else
+      std::this_thread::yield();
+  }
+}
+
 void Shared::publishLatencyChange() {
   const double now = programLatency(program());
   if (now == latency.load()) return;

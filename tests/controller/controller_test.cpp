@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "fake_run_loop.h"
 #include "recording_handler.h"
@@ -60,6 +61,24 @@ TEST(Controller, AFinishedGestureBecomesAnUndoKeyThatTheHostCanRecall) {
   EXPECT_EQ(f.controller->setParamNormalized(1001, kStep), kResultOk);
   EXPECT_EQ(f.program().slider2, 0.9);
   EXPECT_EQ(f.param(2), 0.9);
+}
+
+// An undo's recall waits for the audio thread's lock; the file work it implies runs after.
+TEST(Controller, AnUndoLeavesTheWorkAfterTheReadUntilTheLockIsFree) {
+  Fixture f;
+  f.gesture(0.9);
+  std::vector<std::string> steps;
+  state_test::StateTest_Program::serializeHook = [&] { steps.push_back("read"); };
+  state_test::StateTest_Program::afterReadHook = [&] {
+    const bool free = f.shared().mutex.try_lock();
+    if (free) f.shared().mutex.unlock();
+    steps.push_back(free ? "after, unlocked" : "after, locked");
+  };
+  EXPECT_EQ(f.controller->setParamNormalized(1001, 0.0), kResultOk);
+  state_test::StateTest_Program::serializeHook = nullptr;
+  state_test::StateTest_Program::afterReadHook = nullptr;
+  EXPECT_EQ(f.program().slider2, 0.5);
+  EXPECT_EQ(steps, (std::vector<std::string>{"read", "after, unlocked"}));
 }
 
 TEST(Controller, EditStateRequestsThatNeedNothingOrNameNoSnapshot) {

@@ -10,6 +10,7 @@
 
 #include "jsfx/builtins/preset_folder.h"
 #include "preset_fixture.h"
+#include "tests/support/file_traps.h"
 
 namespace preset_test {
 namespace {
@@ -116,25 +117,18 @@ TEST_F(PresetStoreTest, FilesTheStoreCannotReadKeepTheirSlotsAndStay) {
 // alarm ends, so that a hang fails the test instead of holding it.
 TEST_F(PresetStoreTest, PipesAndDevicesNamedLikePresetsNeverHoldALoad) {
   fs::create_directories(folder());
-  ASSERT_EQ(mkfifo((folder() / "01 a pipe.hkpreset").c_str(), 0644), 0);
-  fs::create_symlink(folder() / "01 a pipe.hkpreset", folder() / "01 b link.hkpreset");
-  fs::create_symlink("/dev/zero", folder() / "01 c device.hkpreset");
+  const char* names[] = {"01 a pipe.hkpreset", "01 b link.hkpreset", "01 c device.hkpreset"};
+  for (size_t i = 0; i < std::size(names); ++i)
+    testing_support::plantBlocking(testing_support::kBlockingKinds[i], (folder() / names[i]).string());
   writeBytes(folder() / "01 d good.hkpreset", presetBytes(1, {8}));
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    alarm(10);
-    if (call(preset_load, program.get(), {0, 0, 4}) != 1.0 || g[0] != 8) _exit(1);
+  const std::vector<std::string> before = entries(folder());
+  EXPECT_TRUE(testing_support::succeedsInChildWithin(10, [&] {
+    if (call(preset_load, program.get(), {0, 0, 4}) != 1.0 || g[0] != 8) return false;
     g[0] = 9;
     putName(100, "d good");
-    if (call(jsfx::preset_save, program.get(), {0, 0, 1, 100, 8}) != 1.0) _exit(2);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child hung (signal " << WTERMSIG(status) << ")";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(entries(folder()).size(), 4u);  // the save left the pipe and the links alone
+    return call(jsfx::preset_save, program.get(), {0, 0, 1, 100, 8}) == 1.0;
+  }));
+  EXPECT_EQ(entries(folder()), before);  // the save left the pipe and the links alone
 }
 
 // What a save cut short by a crash leaves: its temporary, and for a save under a new name the

@@ -47,6 +47,9 @@ class StateTest_Program : public jsfx::Program {
     double filler = 0;
     for (double i = 0; i < padding; ++i) jsfx::file_var(this, &zero, &filler);
   }
+  void afterStateRead() override {
+    if (afterReadHook) afterReadHook();
+  }
   // The counters survive a reset so that tests can count the sections that ran.
   void resetVariables() override { kept = ser_quick = 0; }
   double* findVariable(const char* name) override {
@@ -63,6 +66,8 @@ class StateTest_Program : public jsfx::Program {
   double padding = 0;  // extra floats in the serialized state
   // Called at the start of every @serialize (tests look at the shell's locks from there).
   static inline std::function<void()> serializeHook;
+  // Called from afterStateRead, the work a state read leaves for after the instance lock.
+  static inline std::function<void()> afterReadHook;
 
  private:
   bool withQuickFlag_;
