@@ -312,14 +312,13 @@ struct UiRound {
 };
 
 void sustainedUiWork(benchmark::State& state, bool uiWork) {
-  testing_support::PrivateXServer& x = privateXServer();
   Session s;
   if (!s.start(kUserPresets)) {
     state.SkipWithError(s.error.c_str());
     return;
   }
   std::unique_ptr<EditorUser> user;
-  if (uiWork && x.available()) user = std::make_unique<EditorUser>(s.stream.plugin());
+  if (uiWork && privateXServer().available()) user = std::make_unique<EditorUser>(s.stream.plugin());
   const auto seconds = std::chrono::seconds(longRun() ? 60 : 5);
   UiRound round;
   int64_t from = 0, to = 0;
@@ -342,7 +341,8 @@ void sustainedUiWork(benchmark::State& state, bool uiWork) {
     state.counters["state_saves"] = round.saves;
     state.counters["state_loads"] = round.loads;
     state.counters["editor_opens"] = round.editorOpens;
-    if (!user) state.SetLabel("no Xvfb: editor, drags and recalls left out (" + x.reason() + ")");
+    if (!user)
+      state.SetLabel("no Xvfb: editor, drags and recalls left out (" + privateXServer().reason() + ")");
   }
   s.report(state);
 }
