@@ -2,6 +2,7 @@
 
 #include "vst/shared.h"
 
+#include <chrono>
 #include <thread>
 
 #include "vst/plugin_definition.h"
@@ -33,14 +34,18 @@ bool Shared::waitForQuickSave(std::unique_lock<std::mutex>& lock) {
     std::atomic<int32_t>& count;
     ~Waiting() { --count; }
   } waiting{blockWaiting};
-  constexpr int kSpinsBeforeYielding = 256;
-  for (int spins = 0;; ++spins) {
+  // A short spin catches a holder that is about to finish. After it the block sleeps in short
+  // steps rather than spinning on: an audio thread of real-time priority that spins keeps a
+  // holder that shares its core from running at all.
+  constexpr int kSpins = 512;
+  constexpr auto kNap = std::chrono::microseconds(20);
+  for (int tries = 0;; ++tries) {
     if (lock.try_lock()) return true;
     if (quickSaveInProgress.load() <= 0) return lock.try_lock();
-    if (spins < kSpinsBeforeYielding)
+    if (tries < kSpins)
       __builtin_ia32_pause();
     else
-      std::this_thread::yield();
+      std::this_thread::sleep_for(kNap);
   }
 }
 
