@@ -67,18 +67,10 @@ TEST(Controller, AFinishedGestureBecomesAnUndoKeyThatTheHostCanRecall) {
 TEST(Controller, AnUndoLeavesTheWorkAfterTheReadUntilTheLockIsFree) {
   Fixture f;
   f.gesture(0.9);
-  std::vector<std::string> steps;
-  state_test::StateTest_Program::serializeHook = [&] { steps.push_back("read"); };
-  state_test::StateTest_Program::afterReadHook = [&] {
-    const bool free = f.shared().mutex.try_lock();
-    if (free) f.shared().mutex.unlock();
-    steps.push_back(free ? "after, unlocked" : "after, locked");
-  };
+  state_test::StateReadSteps recorded(f.shared().mutex);
   EXPECT_EQ(f.controller->setParamNormalized(1001, 0.0), kResultOk);
-  state_test::StateTest_Program::serializeHook = nullptr;
-  state_test::StateTest_Program::afterReadHook = nullptr;
   EXPECT_EQ(f.program().slider2, 0.5);
-  EXPECT_EQ(steps, (std::vector<std::string>{"read", "after, unlocked"}));
+  EXPECT_EQ(recorded.steps, (std::vector<std::string>{"read", "after, unlocked"}));
 }
 
 TEST(Controller, EditStateRequestsThatNeedNothingOrNameNoSnapshot) {

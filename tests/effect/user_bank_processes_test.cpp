@@ -21,14 +21,6 @@ namespace {
 
 using UserBankProcesses = PresetsTest;
 
-std::vector<std::string> presetFiles(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The name part of a preset file name ("03 Bass.hkpreset" gives "Bass").
 std::string presetName(const std::string& file) {
   return file.substr(3, file.size() - 3 - std::string(".hkpreset").size());
@@ -132,7 +124,7 @@ TEST_F(UserBankProcesses, ASaveAfterAnotherProcessSavedKeepsBothPresets) {
     return saveAsNew(a->program, "P1", 11);
   })));
   ASSERT_TRUE(saveAsNew(b->program, "P2", 22));
-  EXPECT_EQ(presetFiles(zampFolder()),
+  EXPECT_EQ(entries(zampFolder()),
             (std::vector<std::string>{"01 P1.hkpreset", "02 P2.hkpreset"}));
   EXPECT_EQ(shown(b->program), (std::map<std::string, double>{{"P1", 11}, {"P2", 22}}));
 }
@@ -151,7 +143,7 @@ TEST_F(UserBankProcesses, SavesAtTheSameMomentInSeveralProcessesAllLand) {
       }));
     gate.open();
     for (pid_t w : writers) EXPECT_TRUE(exitedWell(w)) << round;
-    EXPECT_EQ(presetFiles(zampFolder()).size(), size_t(kWriters * (round + 1))) << round;
+    EXPECT_EQ(entries(zampFolder()).size(), size_t(kWriters * (round + 1))) << round;
   }
   auto check = makeInstance();
   check->program.pollBank();
@@ -226,7 +218,7 @@ TEST_F(UserBankProcesses, SavesRenamesAndDeletesInSeveralProcessesLoseNothing) {
   }
   std::multiset<std::string> names;
   std::set<std::string> slots;
-  for (const std::string& file : presetFiles(zampFolder())) {
+  for (const std::string& file : entries(zampFolder())) {
     names.insert(presetName(file));
     EXPECT_TRUE(slots.insert(file.substr(0, 3)).second) << "two files in one slot: " << file;
   }
@@ -263,7 +255,7 @@ TEST_F(UserBankProcesses, ASaveKilledHalfWayLeavesOneFilePerSlot) {
 
     auto next = makeInstance();
     next->program.pollBank();  // the next process's first look
-    const std::vector<std::string> files = presetFiles(zampFolder());
+    const std::vector<std::string> files = entries(zampFolder());
     ASSERT_EQ(files.size(), 1u) << round << ": " << ::testing::PrintToString(files);
     EXPECT_EQ(files[0].substr(0, 3), "01 ");
     EXPECT_EQ(label(next->program, 0), presetName(files[0]));

@@ -205,20 +205,13 @@ TEST(ProcessorState, ALoadLeavesTheWorkAfterTheReadUntilTheLockIsFree) {
   ProcessorUnderTest p;
   ByteStream saved;
   ASSERT_EQ(p.processor->getState(&saved), kResultOk);
-  std::vector<std::string> steps;
-  state_test::StateTest_Program::serializeHook = [&] { steps.push_back("read"); };
-  state_test::StateTest_Program::afterReadHook = [&] {
-    const bool free = p.shared().mutex.try_lock();
-    if (free) p.shared().mutex.unlock();
-    steps.push_back(free ? "after, unlocked" : "after, locked");
-  };
+  state_test::StateReadSteps recorded(p.shared().mutex);
   for (int load = 0; load < 2; ++load) {
     saved.position = 0;
     EXPECT_EQ(p.processor->setState(&saved), kResultOk);
   }
-  state_test::StateTest_Program::serializeHook = nullptr;
-  state_test::StateTest_Program::afterReadHook = nullptr;
-  EXPECT_EQ(steps, (std::vector<std::string>{"read", "after, unlocked", "read", "after, unlocked"}));
+  EXPECT_EQ(recorded.steps,
+            (std::vector<std::string>{"read", "after, unlocked", "read", "after, unlocked"}));
 }
 
 TEST(ProcessorState, ALargeStateOfAnEffectThatKeepsVariablesIsSavedUnderThePlainLock) {

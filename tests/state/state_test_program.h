@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "jsfx/builtins/core.h"
 #include "jsfx/effect_instance.h"
@@ -71,6 +74,28 @@ class StateTest_Program : public jsfx::Program {
 
  private:
   bool withQuickFlag_;
+};
+
+// Records, while it lives, each @serialize as "read" and each afterStateRead as whether the
+// instance lock was free then.
+class StateReadSteps {
+ public:
+  explicit StateReadSteps(std::mutex& instanceLock) {
+    StateTest_Program::serializeHook = [this] { steps.push_back("read"); };
+    StateTest_Program::afterReadHook = [this, &instanceLock] {
+      const bool free = instanceLock.try_lock();
+      if (free) instanceLock.unlock();
+      steps.push_back(free ? "after, unlocked" : "after, locked");
+    };
+  }
+  ~StateReadSteps() {
+    StateTest_Program::serializeHook = nullptr;
+    StateTest_Program::afterReadHook = nullptr;
+  }
+  StateReadSteps(const StateReadSteps&) = delete;
+  StateReadSteps& operator=(const StateReadSteps&) = delete;
+
+  std::vector<std::string> steps;
 };
 
 // An initialised instance of the program, as the processor leaves it after set-up.
