@@ -10,12 +10,14 @@
 // jsfx::loadShared / jsfx::storeShared.
 
 #include <cstdint>
+#include <memory>
 
 #include "effect/arithmetic.h"
 #include "effect/filter_bank.h"
 #include "effect/memory_layout.h"
 #include "effect/signal_run.h"
 #include "effect/variables.h"
+#include "jsfx/builtins/preset_folder.h"
 #include "jsfx/program.h"
 #include "jsfx/shared_value.h"
 
@@ -195,10 +197,13 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   // The preset sliders from the record at base, then the whole state marked changed.
   double recallPresetSliders(double base);
 
-  // ---- shared user bank and preset files (user_bank.cpp, user_names.cpp) ----
+  // ---- shared user bank and preset files (user_bank.cpp, user_bank_files.cpp, user_names.cpp)
   // Every instance keeps a local copy of the 98 user presets; the shared copy lives in the
-  // gmem block and each used item is mirrored as a preset file. User-interface thread only:
-  // from @gfx (pollBank first thing in every frame) and from @serialize after a read.
+  // gmem block and each used item is mirrored as a preset file, and the files decide. Every
+  // change of the bank is one step on the folder that reads the files before it picks a slot
+  // or writes (user_bank_files.cpp). User-interface thread only, and never while the audio
+  // thread may wait: from @gfx (pollBank first thing in every frame) and after a state read
+  // (afterStateRead), never inside @serialize.
   double bankItemBase(double k);
   double bankItemSize();
   double bankSegmentAddress(double segment, double k);
@@ -210,11 +215,13 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   double bankItemEquals(double k, double i);
   double copyBankItem(double k, double i, double direction);  // direction 1: local to bank
   double reloadBank();
-  double saveBankItemFile(double k);
-  double syncBankFiles();
-  double publishUserPreset(double k);
-  double mergeBank();
   double pollBank();
+  // A project state's presets meet the bank: the files first, then this instance's presets
+  // that no item holds go into free slots and their files.
+  double mergeBank();
+  // The bank and this instance's presets follow the files; nothing of this instance is added
+  // (a snapshot recall, the first frame).
+  double refreshBank();
   double deleteUserPreset(double k);  // the preset menu, after its confirmation
   double firstFreeUserSlot();         // -1 when all 98 are used
   double saveAsNewUserPreset();       // the name dialog for the first free user preset
@@ -223,14 +230,39 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   double userNameToString(double k, double string);
   double userPresetLabel(double k, double string);
   // Ends the name dialog with the text of name_edit as the name of user preset name_edit_slot
-  // (empty: "User" and the slot number plus one) and leaves the slot in name_saved_slot. A
-  // dialog opened as new whose slot another instance has used meanwhile takes the first free
-  // slot instead, or saves nothing when the bank has filled up.
+  // (empty: "User" and the slot number plus one) and leaves the slot in name_saved_slot.
   double commitNameEntry();
-  // The end of the frame after commitNameEntry: stores the current settings as user preset
-  // name_saved_slot, makes it current and publishes it; nothing while name_saved_slot < 0.
+  // The end of the frame after commitNameEntry: stores the current settings under the typed
+  // name into the dialog's slot when it is still free (a Replace: when it still holds the
+  // preset it replaces), else into the first free one, makes it current and publishes it;
+  // nothing while name_saved_slot < 0, and nothing saved when no slot is free.
   double saveCommittedUserPreset();
 
+  // The bank merge a state read leaves to be done once the instance lock is let go.
+  enum BankMerge { kNoBankMerge, kRefreshBank, kMergeBank };
+  int pendingBankMerge = kNoBankMerge;
+  void afterStateRead() override;
+  double runPendingBankMerge();
+
+  // Local preset k, segment by segment as a bank item holds it, and whether item i holds
+  // such a copy.
+  static constexpr int kBankItemValues = 96;
+  void copyLocalPreset(double k, double* values);
+  bool bankItemHolds(double i, const double* values);
+
+ private:
+  std::unique_ptr<jsfx::PresetFolderStep> openBankStep(bool writes);
+  void ensureBank();
+  double saveBankItemFile(jsfx::PresetFolderStep& step, double k);
+  double syncBankFiles(jsfx::PresetFolderStep& step);
+  bool bankSlotFree(const jsfx::PresetFolderStep& step, double k);
+  double firstFreeBankSlot(const jsfx::PresetFolderStep& step);
+  double matchingBankItem(double k);
+  double currentAfterSync();
+  void finishBankChange(double newCurrent);
+  double mergeWithFiles(bool addLocal);
+
+ public:
   // ---- saved state (serialize.cpp) ----
   double legacyReleaseToTime(double v);
 
@@ -356,6 +388,10 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   // The dialog was opened for the first free user preset: its commit takes the first free
   // one again when another instance has used that slot meanwhile.
   bool nameEntryAsNew = false;
+  // Otherwise it replaces the preset it was opened for, as it was then; the save step checks
+  // that its slot still holds that preset.
+  double replacedPreset[kBankItemValues] = {};
+  bool savedAsReplace = false;
 
   // One-line UTF-8 text field (ui_text_field.cpp): one field at a time, its caret and view in
   // pt_pos and pt_view. Strings are handles; positions are byte indices.

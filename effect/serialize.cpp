@@ -2,16 +2,19 @@
 // help settings, loudness estimate, the used records and the user names) as 32-bit floats,
 // and every older form of it that a project may still hold.
 //
-// Runs on the user-interface thread with the instance lock held. While the shell captures or
-// recalls an undo snapshot it raises ser_quick: the loudness estimate, which moves every few
-// milliseconds during playback, is then written as zeros and left alone on reading, so that a
-// gesture that changed nothing captures the same bytes.
+// Runs on the user-interface thread with the instance lock held, so the audio thread may be
+// waiting: memory work only. While the shell captures or recalls an undo snapshot it raises
+// ser_quick: the loudness estimate, which moves every few milliseconds during playback, is
+// then written as zeros and left alone on reading, so that a gesture that changed nothing
+// captures the same bytes.
 
+#include <algorithm>
 #include <cmath>
 
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
 #include "effect/preset_constants.h"
+#include "effect/sound_records.h"
 #include "jsfx/builtins/core.h"
 #include "jsfx/shared_value.h"
 
@@ -189,7 +192,16 @@ void LinearVXR_Program::sectionSerialize() {
       }
     }
   }
-  mergeBank();
+  // Everything read comes from outside: made sound, so that reading the same state twice
+  // gives the same presets (a value that is not a number never equals itself).
+  for (int slot = 0; slot < presets::kSlotCount; ++slot)
+    linear_vxr::makeRecordSound(&cell(snapAddress(slot)));
+  for (int k = 0; k < presets::kUserCount; ++k)
+    linear_vxr::makeNameSound(&cell(user_names + k * user_name_len));
+  // The presets read meet the shared bank and its files once the shell has let go of the
+  // instance lock: that is file work. A project state brings its presets in; a snapshot only
+  // follows the files, so an undo never brings back a preset deleted since.
+  pendingBankMerge = std::max(pendingBankMerge, quick ? int(kRefreshBank) : int(kMergeBank));
 }
 
 // The Time slider (percent) for a release value of the older forms: the inverse of Time's

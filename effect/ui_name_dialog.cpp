@@ -66,6 +66,7 @@ void drawCaption(LinearVXR_Program& p, double text, double x, double y, double w
 
 double LinearVXR_Program::openNameEntry(double k) {
   name_edit_slot = k;
+  copyLocalPreset(k, replacedPreset);  // what a Replace replaces
   userNameToString(k, str::kNameEdit);
   pm_open = 0;
   caretToEnd(str::kNameEdit);

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the compressor's @serialize as a saved state, then recalls every
 // slot it may have filled: whatever the state held, the recalled sliders stay finite and in
 // their ranges, the A/B side and the help language stay valid, and the state written back
-// keeps to the current form's largest size. The user bank lives on from input to input, as it
-// does between the state loads of a host; no presets folder is set.
+// keeps to the current form's largest size and reads back to the same bytes. The user bank
+// lives on from input to input, as it does between the state loads of a host; no presets
+// folder is set.
 // fuzz-libs: effect
 
 #include <cmath>
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   jsfx::EffectInstance& i = instance();
   auto& p = static_cast<LinearVXR_Program&>(*i.program);
   i.loadSerializedState(std::string(reinterpret_cast<const char*>(data), size));
+  i.finishStateRead();
   if (!(p.ab_active == 0 || p.ab_active == 1) || !(p.help_lang == 0 || p.help_lang == 1))
     std::abort();
   for (int slot = 0; slot < 100; ++slot) {
@@ -44,6 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!std::isfinite(v) || v < s.minimum || v > s.maximum) std::abort();
     }
   }
-  if (i.saveSerializedState().size() > kLargestState) std::abort();
+  const std::string saved = i.saveSerializedState();
+  if (saved.size() > kLargestState) std::abort();
+  // What was read once reads back to the same bytes: nothing it held grows the bank again.
+  i.loadSerializedState(saved);
+  i.finishStateRead();
+  if (i.saveSerializedState() != saved) std::abort();
   return 0;
 }

@@ -32,7 +32,11 @@ class EffectInstance {
   void setTransport(double tempo, bool playing, double playPosition, double beatPosition,
                     int32_t tsNum, int32_t tsDenom);
   std::string saveSerializedState();
+  // Runs @serialize over the bytes. Call finishStateRead once the instance lock is let go.
   void loadSerializedState(const std::string& bytes);
+  // The work a state read left for later (file work, Program::afterStateRead); outside the
+  // instance lock, on the thread that read the state.
+  void finishStateRead() { program->afterStateRead(); }
   // Runs one chunk: each pointer addresses numSamples doubles. Never allocates.
   void runBlock(const double* const* in, int32_t numIn, double* const* out, int32_t numOut,
                 int32_t numSamples, const std::vector<MidiEvent>* midiIn,

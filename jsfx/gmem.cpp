@@ -34,14 +34,14 @@ std::map<std::string, std::weak_ptr<GMem>>& gmemBlocks() {
 
 constexpr size_t kBlockBytes = GMem::kSize * sizeof(double);
 
+// Whole values from the start of the file; a short file leaves the rest at zero, a trailing
+// partial value is not taken and bytes beyond the block are never read. A file that is not a
+// regular file (a pipe or device in its place) is not read at all.
 void readBlock(GMem& g) {
-  FILE* f = std::fopen(g.path.c_str(), "rb");
-  if (f == nullptr) return;
-  const size_t got = std::fread(g.block, sizeof(double), GMem::kSize, f);
-  std::fclose(f);
-  // A short file leaves the rest at zero. fread may have stored the bytes of a trailing
-  // partial value; that value is not taken.
-  if (got < GMem::kSize) g.block[got] = 0.0;
+  size_t got = 0;
+  if (!sys::readRegularFileStart(g.path, g.block, kBlockBytes, &got)) got = 0;
+  const size_t whole = got / sizeof(double);
+  if (whole < GMem::kSize) g.block[whole] = 0.0;
 }
 
 }  // namespace
@@ -65,7 +65,9 @@ bool GMem::saveToFile() const {
   while (n > 0 && block[n - 1] == 0.0) --n;
   // Through a sibling file renamed over the old one, so a full disk or a cut write leaves the
   // previous bank intact.
-  return sys::replaceFile(path, path + ".tmp", [this, n](std::FILE* f) {
+  const std::string temporary = path + ".tmp";
+  sys::removeStaleTemporaries(temporary);  // left by a process that died while saving
+  return sys::replaceFile(path, temporary, [this, n](std::FILE* f) {
     return std::fwrite(block, sizeof(double), n, f) == n;
   });
 }

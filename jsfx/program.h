@@ -72,6 +72,10 @@ class Program {
   // and spl0 .. go to the outputs after it. A program may run the frames in a loop of its own
   // that keeps exactly these rules.
   virtual void runSamples(const SampleRun& run);
+  // Work that reading a state (@serialize) leaves for later because it touches files: run on
+  // the thread that read the state once the instance lock is let go, so the audio thread never
+  // waits for it (EffectInstance::finishStateRead). Nothing by default.
+  virtual void afterStateRead() {}
 
   // ---- members, in declaration order ----
   int32_t cursorId = 0;

@@ -26,12 +26,24 @@ bool removeFile(const std::string& path) noexcept;
 // Renames from to to, replacing a file of that name; true on success.
 bool renameFile(const std::string& from, const std::string& to) noexcept;
 
+// Every file that comes from outside is read through the two calls below. They open path
+// without blocking and take only a regular file (links followed): a folder, device, pipe or
+// socket put in a file's place could block the caller or never end, and is refused at once.
+
 // Reads the whole of a regular file of at most maxBytes bytes into *data (*size bytes). False,
-// with nothing read, when path cannot be opened, names anything but a regular file (a folder,
-// device, pipe or socket could block or never end), is larger than maxBytes, or the memory
-// cannot be had. A file that shrinks while it is read gives the bytes that were there.
+// with nothing read, when path cannot be opened, names anything but a regular file, is larger
+// than maxBytes, or the memory cannot be had. A file that shrinks while it is read gives the
+// bytes that were there.
 bool readRegularFile(const std::string& path, uint64_t maxBytes, std::unique_ptr<uint8_t[]>* data,
                      size_t* size) noexcept;
+
+// The same for the start of a regular file of any size: up to capacity bytes into into
+// (*got bytes); the rest of the file is never read.
+bool readRegularFileStart(const std::string& path, void* into, size_t capacity,
+                          size_t* got) noexcept;
+
+// The modification time of path in nanoseconds, or -1 when its status cannot be read.
+int64_t modificationTime(const std::string& path) noexcept;
 
 // Replaces the file at path without ever leaving it half written: write fills a new
 // temporary file, and only when it reports success and the data is flushed to the disk and
@@ -44,5 +56,31 @@ bool readRegularFile(const std::string& path, uint64_t maxBytes, std::unique_ptr
 // processes never share a temporary. temporaryStem must lie in path's folder.
 bool replaceFile(const std::string& path, const std::string& temporaryStem,
                  const std::function<bool(std::FILE* file)>& write);
+
+// True when name (a file name without folder) is a temporary that replaceFile made for the
+// stem's file name (stemName + "." + process id + "-" + serial) in a process that no longer
+// runs: a save cut short by a crash, which nothing will ever rename.
+bool isStaleTemporary(const std::string& name, const std::string& stemName);
+
+// Removes the stale temporaries of temporaryStem from its folder.
+void removeStaleTemporaries(const std::string& temporaryStem);
+
+// An advisory lock on a lock file, exclusive among the threads and processes that take it
+// (each lock is its own open file). The file is created when missing and never reached through
+// a link; a lock whose file was removed or replaced while it was being taken is taken again
+// on the new file, so two holders never hold two different files of one name.
+class FileLock {
+ public:
+  // Waits at most timeoutSeconds for the lock; locked() tells whether it was had.
+  FileLock(const std::string& path, double timeoutSeconds);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  bool locked() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace sys

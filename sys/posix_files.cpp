@@ -4,15 +4,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
+#include <vector>
 
 namespace sys {
 
@@ -45,36 +50,76 @@ bool renameFile(const std::string& from, const std::string& to) noexcept {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+namespace {
+
+// Opens a regular file for reading without blocking: a pipe with no writer, or a device, would
+// hold an ordinary open; opened non-blocking they are seen and refused before any read. The
+// descriptor and the file's size, or -1.
+int openRegularFile(const std::string& path, uint64_t* size) noexcept {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+    close(fd);
+    return -1;
+  }
+  *size = uint64_t(st.st_size);
+  return fd;
+}
+
+// Reads up to length bytes from fd into into; false on a read error.
+bool readUpTo(int fd, uint8_t* into, size_t length, size_t* got) noexcept {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = read(fd, into + done, length - done);
+    if (n > 0) {
+      done += size_t(n);
+    } else if (n == 0) {
+      break;  // the file shrank meanwhile
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  *got = done;
+  return true;
+}
+
+}  // namespace
+
 bool readRegularFile(const std::string& path, uint64_t maxBytes, std::unique_ptr<uint8_t[]>* data,
                      size_t* size) noexcept {
-  // Non-blocking, so that opening a pipe with no writer returns at once (it is refused next).
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  uint64_t fileSize = 0;
+  const int fd = openRegularFile(path, &fileSize);
   if (fd < 0) return false;
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-            uint64_t(st.st_size) <= maxBytes && uint64_t(st.st_size) <= SIZE_MAX;
   std::unique_ptr<uint8_t[]> bytes;
   size_t got = 0;
+  bool ok = fileSize <= maxBytes && fileSize <= SIZE_MAX;
   if (ok) {
-    const size_t length = size_t(st.st_size);
-    bytes.reset(new (std::nothrow) uint8_t[length ? length : 1]);
-    ok = bytes != nullptr;
-    while (ok && got < length) {
-      const ssize_t n = read(fd, bytes.get() + got, length - got);
-      if (n > 0) {
-        got += size_t(n);
-      } else if (n == 0) {
-        break;
-      } else if (errno != EINTR) {
-        ok = false;
-      }
-    }
+    bytes.reset(new (std::nothrow) uint8_t[fileSize ? size_t(fileSize) : 1]);
+    ok = bytes != nullptr && readUpTo(fd, bytes.get(), size_t(fileSize), &got);
   }
   close(fd);
   if (!ok) return false;
   *data = std::move(bytes);
   *size = got;
   return true;
+}
+
+bool readRegularFileStart(const std::string& path, void* into, size_t capacity,
+                          size_t* got) noexcept {
+  uint64_t fileSize = 0;
+  const int fd = openRegularFile(path, &fileSize);
+  if (fd < 0) return false;
+  const size_t length = fileSize < capacity ? size_t(fileSize) : capacity;
+  const bool ok = readUpTo(fd, static_cast<uint8_t*>(into), length, got);
+  close(fd);
+  return ok;
+}
+
+int64_t modificationTime(const std::string& path) noexcept {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return -1;
+  return int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
 }
 
 namespace {
@@ -137,6 +182,86 @@ bool replaceFile(const std::string& path, const std::string& temporaryStem,
   }
   removeFile(temporary);
   return false;
+}
+
+namespace {
+
+// The process id of a temporary name stemName.<pid>-<serial>, or 0 when name is not one.
+long temporaryOwner(const std::string& name, const std::string& stemName) {
+  if (name.size() <= stemName.size() + 1 || name.compare(0, stemName.size(), stemName) != 0 ||
+      name[stemName.size()] != '.')
+    return 0;
+  const char* p = name.c_str() + stemName.size() + 1;
+  long pid = 0;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9' && digits < 10; ++p, ++digits) pid = pid * 10 + (*p - '0');
+  if (digits == 0 || *p != '-' || p[1] == '\0') return 0;
+  for (++p; *p != '\0'; ++p)
+    if (*p < '0' || *p > '9') return 0;
+  return pid;
+}
+
+}  // namespace
+
+bool isStaleTemporary(const std::string& name, const std::string& stemName) {
+  const long pid = temporaryOwner(name, stemName);
+  // A process that runs (or exists under another user: EPERM) may still rename its file.
+  return pid > 0 && pid != long(getpid()) && kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+void removeStaleTemporaries(const std::string& temporaryStem) {
+  const size_t slash = temporaryStem.rfind('/');
+  const std::string folder = slash == std::string::npos ? "./" : temporaryStem.substr(0, slash + 1);
+  const std::string stemName = temporaryStem.substr(slash == std::string::npos ? 0 : slash + 1);
+  std::vector<std::string> stale;
+  try {
+    listFolder(folder, [&](const char* name) {
+      if (isStaleTemporary(name, stemName)) stale.emplace_back(folder + name);
+      return true;
+    });
+  } catch (const std::bad_alloc&) {
+    // Only tidying: what was found so far goes.
+  }
+  for (const std::string& path : stale) removeFile(path);
+}
+
+FileLock::FileLock(const std::string& path, double timeoutSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(timeoutSeconds > 0 ? timeoutSeconds : 0));
+  auto pause = std::chrono::microseconds(200);
+  for (;;) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return;
+    struct stat held;
+    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      close(fd);
+      return;
+    }
+    int result;
+    while ((result = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EWOULDBLOCK &&
+           Clock::now() < deadline) {
+      std::this_thread::sleep_for(pause);
+      if (pause < std::chrono::milliseconds(5)) pause *= 2;
+    }
+    if (result != 0) {
+      close(fd);
+      return;
+    }
+    // The lock counts only while path still names the file that was locked.
+    struct stat now;
+    if (stat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+      fd_ = fd;
+      return;
+    }
+    close(fd);
+    if (Clock::now() >= deadline) return;
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) close(fd_);  // closing the only descriptor of the open file releases the lock
 }
 
 }  // namespace sys

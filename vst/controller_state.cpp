@@ -106,6 +106,8 @@ void Controller::applyPendingEditState() {
     recalled = sharedState->recallSnapshot(key);
   }
   if (!recalled) return;
+  // The audio thread waited for the recall itself, not for the file work it implies.
+  sharedState->instance.finishStateRead();
   editSync.refreshAfterRecall(*this, sharedState->program(), key);
   // The recall asks for the latency to be reported; without a run loop, do it now.
   if (timer_) timer_->tickIfUndriven();

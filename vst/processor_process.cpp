@@ -89,20 +89,11 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
   DenormalsOffGuard denormalsOff;
   try {
     std::unique_lock<std::mutex> lock(shared->mutex, std::try_to_lock);
-    if (!lock.owns_lock()) {
-      if (shared->quickSaveInProgress.load() <= 0) {
-        // The whole block is dropped; the next one runs normally, with its automation.
-        holdChangesOfDroppedBlock(data);
-        silenceOutput(data);
-        return kResultOk;
-      }
-      // Counted while waiting, so that the next quick-save holder lets this block in first.
-      ++shared->blockWaiting;
-      struct Waiting {
-        std::atomic<int32_t>& count;
-        ~Waiting() { --count; }
-      } waiting{shared->blockWaiting};
-      lock.lock();
+    if (!lock.owns_lock() && !shared->waitForQuickSave(lock)) {
+      // The whole block is dropped; the next one runs normally, with its automation.
+      holdChangesOfDroppedBlock(data);
+      silenceOutput(data);
+      return kResultOk;
     }
     processBlock(data);
   } catch (...) {

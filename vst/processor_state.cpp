@@ -65,19 +65,24 @@ tresult PLUGIN_API Processor::setState(IBStream* stream) {
     if (!readStateChunk(stream, sliders, serialized, &bypassed)) return kResultFalse;
     bypass = bypassed;
 
-    std::lock_guard<std::mutex> lock(shared->mutex);
     EffectInstance& instance = shared->instance;
-    Program& program = shared->program();
-    shared->startNewHistory();
-    if (instance.reinitPending) instance.init(false);
-    instance.resetSliders();
-    // A chunk comes from a project file: a damaged or foreign one must not push, say, +300 dB
-    // through, so its values are brought into their sliders' ranges.
-    loadSliderValues(instance, sliders);
-    instance.loadSerializedState(serialized);
-    instance.runPendingSlider();
-    clearEditMarks(program);
-    shared->publishLatencyChange();
+    {
+      std::lock_guard<std::mutex> lock(shared->mutex);
+      Program& program = shared->program();
+      shared->startNewHistory();
+      if (instance.reinitPending) instance.init(false);
+      instance.resetSliders();
+      // A chunk comes from a project file: a damaged or foreign one must not push, say, +300 dB
+      // through, so its values are brought into their sliders' ranges.
+      loadSliderValues(instance, sliders);
+      instance.loadSerializedState(serialized);
+      instance.runPendingSlider();
+      clearEditMarks(program);
+      shared->publishLatencyChange();
+    }
+    // File work the state implies (the effect's presets meeting their files) runs while the
+    // audio thread plays on.
+    instance.finishStateRead();
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }

@@ -2,6 +2,7 @@
 
 #include "vst/shared.h"
 
+#include <chrono>
 #include <thread>
 
 #include "vst/plugin_definition.h"
@@ -23,6 +24,29 @@ QuickSaveLock::~QuickSaveLock() {
   // and waits rather than going silent.
   shared_.mutex.unlock();
   --shared_.quickSaveInProgress;
+}
+
+bool Shared::waitForQuickSave(std::unique_lock<std::mutex>& lock) {
+  if (quickSaveInProgress.load() <= 0) return false;
+  // Counted while waiting, so that the next quick-save holder lets this block in first.
+  ++blockWaiting;
+  struct Waiting {
+    std::atomic<int32_t>& count;
+    ~Waiting() { --count; }
+  } waiting{blockWaiting};
+  // A short spin catches a holder that is about to finish. After it the block sleeps in short
+  // steps rather than spinning on: an audio thread of real-time priority that spins keeps a
+  // holder that shares its core from running at all.
+  constexpr int kSpins = 512;
+  constexpr auto kNap = std::chrono::microseconds(20);
+  for (int tries = 0;; ++tries) {
+    if (lock.try_lock()) return true;
+    if (quickSaveInProgress.load() <= 0) return lock.try_lock();
+    if (tries < kSpins)
+      __builtin_ia32_pause();
+    else
+      std::this_thread::sleep_for(kNap);
+  }
 }
 
 void Shared::publishLatencyChange() {

@@ -55,6 +55,12 @@ class Shared {
   // restart the processor for it).
   void publishLatencyChange();
 
+  // The audio thread, having found the instance lock busy: while a QuickSaveLock holder has
+  // it, waits for it without sleeping on the mutex (the holder's work is short and in memory)
+  // and takes it into lock; true then. False at once, or as soon as no quick-save holder is
+  // left while the lock stays busy (a state load holds it: the block goes silent instead).
+  bool waitForQuickSave(std::unique_lock<std::mutex>& lock);
+
   // Members in order; destruction runs backwards: snapshots, then gfx, then the instance.
   EffectInstance instance;
   GfxContext gfx;

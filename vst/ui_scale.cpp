@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <locale>
 #include <sstream>
 
@@ -55,11 +54,10 @@ std::string formatUiScale(double zoom) {
 double readUiScale(const char* displayName) {
   const std::string path = uiScaleFilePath(displayName);
   if (path.empty()) return 1.0;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return 1.0;
-  char text[64] = {};  // a number needs no more; the rest of the file is never read
-  file.read(text, sizeof text - 1);
-  return parseUiScale(std::string(text, size_t(file.gcount())));
+  char text[63];  // a number needs no more; the rest of the file is never read
+  size_t got = 0;
+  if (!sys::readRegularFileStart(path, text, sizeof text, &got)) return 1.0;
+  return parseUiScale(std::string(text, got));
 }
 
 bool writeUiScale(const char* displayName, double zoom) {
@@ -67,7 +65,9 @@ bool writeUiScale(const char* displayName, double zoom) {
   if (path.empty()) return false;
   sys::createFolders(path.substr(0, path.find_last_of('/')));
   const std::string contents = formatUiScale(zoom);
-  return sys::replaceFile(path, path + ".tmp", [&](std::FILE* file) {
+  const std::string temporary = path + ".tmp";
+  sys::removeStaleTemporaries(temporary);  // left by a process that died while saving
+  return sys::replaceFile(path, temporary, [&](std::FILE* file) {
     return std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
   });
 }

@@ -111,6 +111,16 @@ class BundleStream {
   }
 
   Steinberg::uint32 latency() const { return plugin_->latencySamples(); }
+  vsthost::Plugin& plugin() { return *plugin_; }
+
+  // Whether the last call left both output channels at exactly 0 for the whole block, as the
+  // plug-in outputs a block it cannot process.
+  bool outputSilent() const {
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < block_; ++i)
+        if (io_->outputSample(0, c, i) != 0.0) return false;
+    return true;
+  }
 
  private:
   static constexpr Steinberg::Vst::ParamID kLowSplitId = 22;

@@ -6,6 +6,7 @@
 #include <optional>
 #include "abi_support.h"
 #include "tests/runtime/temp_folder.h"
+#include "tests/support/file_traps.h"
 
 using namespace Steinberg;
 using shelltest::Session;
@@ -101,4 +102,33 @@ TEST(ZampPresets, ABAndANamedUserPresetRoundTripThroughTheBundle) {
     EXPECT_EQ(again, chunk);
     const fs::directory_iterator listing(file.parent_path());
     EXPECT_EQ(std::distance(listing, fs::directory_iterator()), 1);
+}
+
+// Pipes and devices where the module expects its files (a preset of the user bank, the gmem
+// file) would hold a blocking open for good: loading the bundle and a state with a user
+// preset, and saving the state, all return.
+TEST(ZampPresets, PipesAndDevicesInPlaceOfItsFilesHoldNothingUp) {
+    testing_support::TempFolder folder;
+    EnvironmentScope presets("HALVIK_PRESETS_DIR", folder.path());
+    EnvironmentScope gmem("JSFX_GMEM_DIR", folder.file("gmem"));
+    fs::create_directories(folder.file("ZAMP"));
+    fs::create_directories(folder.file("gmem"));
+    const char* presetNames[] = {"01 pipe.hkpreset", "02 link.hkpreset", "03 device.hkpreset"};
+    for (size_t i = 0; i < std::size(presetNames); ++i)
+        testing_support::plantBlocking(testing_support::kBlockingKinds[i],
+                                       folder.file("ZAMP") + "/" + presetNames[i]);
+    testing_support::plantBlocking(testing_support::Blocking::kPipe,
+                                   folder.file("gmem") + "/KEMB_NamedV1.gmem");
+    const std::vector<double> sliders = {30, 45, 0, 0, 0,  -6, -12, 0, 0, 0, 2, 0, 0, 0, 0, 0,
+                                         0,  50, 75, 1, 2, 90, 2500, 0, 0, 0, 0, 0, 0, 80, 1};
+    const std::vector<char> chunk = chunkWithPresets(sliders);
+    EXPECT_TRUE(testing_support::succeedsInChildWithin(20, [&] {
+        Session a(ZAMP_BUNDLE);
+        a.prepare(48000, 512);
+        if (a.plugin->loadState(chunk) != kResultOk) return false;
+        std::vector<char> saved;
+        return a.plugin->saveState(&saved) && !saved.empty();
+    }));
+    // The user preset went to the first slot that no entry holds.
+    EXPECT_TRUE(fs::exists(folder.file("ZAMP") + "/04 Bass.hkpreset"));
 }

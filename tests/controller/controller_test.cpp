@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "fake_run_loop.h"
 #include "recording_handler.h"
@@ -60,6 +61,16 @@ TEST(Controller, AFinishedGestureBecomesAnUndoKeyThatTheHostCanRecall) {
   EXPECT_EQ(f.controller->setParamNormalized(1001, kStep), kResultOk);
   EXPECT_EQ(f.program().slider2, 0.9);
   EXPECT_EQ(f.param(2), 0.9);
+}
+
+// An undo's recall waits for the audio thread's lock; the file work it implies runs after.
+TEST(Controller, AnUndoLeavesTheWorkAfterTheReadUntilTheLockIsFree) {
+  Fixture f;
+  f.gesture(0.9);
+  state_test::StateReadSteps recorded(f.shared().mutex);
+  EXPECT_EQ(f.controller->setParamNormalized(1001, 0.0), kResultOk);
+  EXPECT_EQ(f.program().slider2, 0.5);
+  EXPECT_EQ(recorded.steps, (std::vector<std::string>{"read", "after, unlocked"}));
 }
 
 TEST(Controller, EditStateRequestsThatNeedNothingOrNameNoSnapshot) {

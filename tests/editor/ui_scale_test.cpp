@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "tests/runtime/temp_folder.h"
+#include "tests/support/file_traps.h"
 
 namespace {
 
@@ -62,6 +63,17 @@ TEST(UiScale, LivesInThePreferencesFolderWhenThereIsOne) {
   EXPECT_EQ(jsfx::vst3::readUiScale(name), 1.5);
   std::ofstream(prefs + "/Thing-ui-scale.txt") << "0.75 and more";
   EXPECT_EQ(jsfx::vst3::readUiScale(name), 0.75);
+
+  // A pipe or a device in the file's place reads as no zoom, at once.
+  const std::string file = prefs + "/Thing-ui-scale.txt";
+  std::filesystem::remove(file);
+  for (const auto kind : testing_support::kBlockingKinds) {
+    testing_support::plantBlocking(kind, file);
+    EXPECT_TRUE(testing_support::succeedsInChildWithin(
+        10, [&] { return jsfx::vst3::readUiScale(name) == 1.0; }))
+        << int(kind);
+    testing_support::removeBlocking(file);
+  }
 
   setenv("JSFX_PREFERENCES_DIR", "", 1);  // set but empty: the feature is off
   EXPECT_EQ(jsfx::vst3::uiScaleFilePath(name), "");

@@ -46,6 +46,12 @@ class EffectRunner {
     set(sliders);
   }
 
+  // Reads a saved state as the shell does: @serialize, then the file work it leaves.
+  void loadState(const std::string& bytes) {
+    instance.loadSerializedState(bytes);
+    instance.finishStateRead();
+  }
+
   void set(SliderValues sliders) {
     for (const auto& s : sliders) instance.setSlider(s.first, s.second, true);
   }

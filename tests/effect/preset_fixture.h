@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -54,6 +55,8 @@ inline std::vector<float> floatsOf(const std::string& bytes) {
   std::memcpy(v.data(), bytes.data(), v.size() * 4);
   return v;
 }
+
+using testing_support::entries;
 
 // The slider defaults in slider order (sliders 1..31).
 inline std::vector<double> defaultSliders() {

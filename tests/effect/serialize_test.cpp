@@ -75,7 +75,7 @@ TEST_F(SavedState, ABAndANamedUserPresetComeBackAndEverythingElseIsCleared) {
   auto target = makeInstance();
   LinearVXR_Program& q = target->program;
   q.storeSnap(40);
-  target->instance.loadSerializedState(bytes);
+  target->loadState(bytes);
   // A and B come back at float precision; the user preset matched its bank item and shows
   // the bank's values.
   for (double slot : {0, 1}) {
@@ -138,7 +138,7 @@ TEST_F(SavedState, OlderFormsAreConvertedOnReading) {
     auto r = makeInstance();
     LinearVXR_Program& p = r->program;
     p.slider2 = c.slider2;
-    r->instance.loadSerializedState(c.blob.bytes());
+    r->loadState(c.blob.bytes());
     for (const auto& e : c.expected)
       EXPECT_NEAR(p.cell(p.snapAddress(std::get<0>(e)) + std::get<1>(e)), std::get<2>(e), 0.005)
           << std::get<0>(e) << "/" << std::get<1>(e);
@@ -172,7 +172,7 @@ TEST_F(SavedState, BareAndUnknownFormsLoadDefaultsForTheSideAndThePreset) {
     p.ab_active = 1;
     p.preset_current = 3;
     p.ag_n = -1;
-    r->instance.loadSerializedState(c.blob.bytes());
+    r->loadState(c.blob.bytes());
     EXPECT_EQ(p.ab_active, 0);
     EXPECT_EQ(p.preset_current, 100);
     EXPECT_EQ(p.snapUsed(0), 0);
@@ -191,7 +191,7 @@ TEST_F(SavedState, DamagedEntriesAndCountsAreReadAsTheLayoutSays) {
   b.add(2).add(150).add(7).record({}, 1);
   b.add({-7343, 99});  // more names than presets: the names part is skipped
   b.add(0).name("Lost");
-  r->instance.loadSerializedState(b.bytes());
+  r->loadState(b.bytes());
   EXPECT_EQ(p.snapUsed(7), 1);
   EXPECT_EQ(p.snapUsed(150), 0);
   EXPECT_EQ(p.ab_active, 0);  // 0.7 is not B
@@ -210,7 +210,7 @@ TEST_F(SavedState, EveryPrefixOfAValidStateLoads) {
   auto r = makeInstance();
   LinearVXR_Program& q = r->program;
   for (size_t n = 0; n <= bytes.size(); ++n) {
-    r->instance.loadSerializedState(bytes.substr(0, n));
+    r->loadState(bytes.substr(0, n));
     ASSERT_TRUE(q.ab_active == 0 || q.ab_active == 1) << n;
     ASSERT_TRUE(q.help_lang == 0 || q.help_lang == 1) << n;
   }
@@ -231,7 +231,7 @@ TEST_F(SavedState, TheQuickFormLeavesTheLoudnessEstimateOut) {
 
   // A snapshot made while the estimate moves reads back without touching it.
   p.ag_n = 300;
-  r->instance.loadSerializedState(quick);
+  r->loadState(quick);
   EXPECT_EQ(p.ag_n, 300);
   EXPECT_EQ(p.ag_pin, 0.125);
   EXPECT_EQ(p.oldc_ok, 1);
@@ -243,7 +243,7 @@ TEST_F(SavedState, TheQuickFormLeavesTheLoudnessEstimateOut) {
   const std::vector<float> values = floatsOf(project);
   for (int i = 0; i < 7; ++i) EXPECT_EQ(values[size_t(5 + i)], float(live[size_t(i)])) << i;
   p.ag_n = 1;
-  r->instance.loadSerializedState(project);
+  r->loadState(project);
   EXPECT_EQ(p.ag_n, 250);
   EXPECT_EQ(p.oldc_ok, 0);
 }

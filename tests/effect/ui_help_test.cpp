@@ -258,7 +258,7 @@ TEST(HelpLine, AStateHoldingOneHalfShowsTheLineAndTheButtonStillTogglesIt) {
   ASSERT_EQ(values[3], 1);
   values[3] = 0.5f;
   std::memcpy(&state[0], values, sizeof values);
-  ui.instance.loadSerializedState(state);
+  ui.loadState(state);
   ASSERT_EQ(ui.program.help_on, 0.5);
 
   ui.frame();

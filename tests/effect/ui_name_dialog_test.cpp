@@ -223,7 +223,7 @@ TEST_F(NameDialog, APlaybackStartKeepsItAndAStateReadClosesIt) {
   EXPECT_EQ(ui.program.name_edit_slot, 0);
   EXPECT_EQ(nameEdit(ui), "Half");
 
-  ui.instance.loadSerializedState(ui.instance.saveSerializedState());
+  ui.loadState(ui.instance.saveSerializedState());
   EXPECT_EQ(ui.program.name_edit_slot, -1);
   typeKeys(ui, {kEnterKey});
   EXPECT_TRUE(presetFiles().empty());
@@ -269,6 +269,27 @@ TEST_F(NameDialog, ARenameKeepsItsNameWhenAnotherEditorSavedMeanwhile) {
   typeKeys(a, {kBackspaceKey, kBackspaceKey, kBackspaceKey, 'N', 'e', 'w', kEnterKey});
   EXPECT_EQ(label(a, 0), "New");
   EXPECT_EQ(presetFiles(), (std::vector<std::string>{"01 New.hkpreset", "02 Other.hkpreset"}));
+}
+
+// A Replace whose preset another editor deleted meanwhile, saving a new one into its slot,
+// saves as a new preset: the other editor's preset stays.
+TEST_F(NameDialog, AReplaceOfAPresetDeletedMeanwhileSavesAsNewAndKeepsWhatTookItsSlot) {
+  UiHarness& a = openEditor();
+  UiHarness& b = openEditor();
+  saveAsNew(a, "Mine");
+  b.frame();
+  a.program.openNameEntryAt(0);  // as the Save menu's Replace row does
+  a.frame();
+  b.program.deleteUserPreset(0);
+  EXPECT_EQ(saveAsNew(b, "Theirs"), 0);
+  typeKeys(a, {'!', kEnterKey});
+  for (UiHarness* ui : {&a, &b}) {
+    ui->frame();
+    EXPECT_EQ(label(*ui, 0), "Theirs");
+    EXPECT_EQ(label(*ui, 1), "Mine!");
+  }
+  EXPECT_EQ(a.program.preset_current, a.program.snap_user + 1);
+  EXPECT_EQ(presetFiles(), (std::vector<std::string>{"01 Theirs.hkpreset", "02 Mine!.hkpreset"}));
 }
 
 TEST_F(NameDialog, AFullBankSavesNothingWhenItsSlotIsTaken) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -17,14 +18,6 @@ namespace effect_test {
 namespace {
 
 using UserBank = PresetsTest;
-
-std::vector<std::string> entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string fileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -248,9 +241,128 @@ TEST_F(UserBank, AStateLoadMergesItsPresetsWithTheBankAndTheFiles) {
     auto loader = makeInstance();
     other->program.pollBank();
     c.before(other->program, root / "ZAMP");
-    for (int n = 0; n < c.loads; ++n) loader->instance.loadSerializedState(c.state);
+    for (int n = 0; n < c.loads; ++n) loader->loadState(c.state);
     c.check(loader->program, other->program, root / "ZAMP");
   }
+}
+
+// The state of an undo snapshot as the shell captures it, and its recall.
+std::string captureSnapshot(EffectRunner& r) {
+  r.program.ser_quick = 1;
+  const std::string blob = r.instance.saveSerializedState();
+  r.program.ser_quick = 0;
+  return blob;
+}
+void recallSnapshot(EffectRunner& r, const std::string& blob) {
+  r.program.ser_quick = 1;
+  r.instance.loadSerializedState(blob);
+  r.program.ser_quick = 0;
+  r.instance.finishStateRead();
+}
+
+// Only a project state brings back a preset that was deleted: not an undo, and not the first
+// frame of an instance whose copy of the presets lagged behind.
+TEST_F(UserBank, ADeletedPresetComesBackOnlyWithAProjectStateThatHoldsIt) {
+  auto a = makeInstance();
+  auto b = makeInstance();
+  LinearVXR_Program& pa = a->program;
+  pa.pollBank();
+  publish(pa, 0, "Kept", 10);
+  publish(pa, 1, "Gone", 20);
+  b->loadState(stateWith({{1, 20, "Gone"}}, -1));  // b's editor is never opened
+  const std::string before = captureSnapshot(*a);
+  pa.deleteUserPreset(1);
+
+  recallSnapshot(*a, before);  // the host's undo
+  EXPECT_EQ(pa.localUserSlotUsed(1), 0);
+  EXPECT_EQ(label(pa, 0), "Kept");
+  b->program.pollBank();  // b's first frame
+  EXPECT_EQ(b->program.localUserSlotUsed(1), 0);
+  EXPECT_EQ(entries(zampFolder()), std::vector<std::string>{"01 Kept.hkpreset"});
+
+  a->loadState(before);  // a project state holding it
+  EXPECT_EQ(label(pa, 1), "Gone");
+  EXPECT_EQ(entries(zampFolder()),
+            (std::vector<std::string>{"01 Kept.hkpreset", "02 Gone.hkpreset"}));
+}
+
+// A file of a slot that the store cannot read belongs to someone: no merge or save writes into
+// its slot, and it stays as it was.
+TEST_F(UserBank, AFileTheStoreCannotReadKeepsItsSlot) {
+  fs::create_directories(zampFolder());
+  const std::string foreign = "HLVKPRE9 a later format";
+  std::ofstream(zampFolder() / "01 Later.hkpreset", std::ios::binary) << foreign;
+  auto r = makeInstance();
+  LinearVXR_Program& p = r->program;
+  r->loadState(stateWith({{0, 55, "Kick"}}, 2));
+  EXPECT_EQ(label(p, 1), "Kick");
+  EXPECT_EQ(p.preset_current, 3);
+  p.slider1 = 66;
+  p.saveAsNewUserPreset();  // the dialog for the first free preset in this instance's view
+  ASSERT_EQ(p.name_edit_slot, 0);
+  p.commitNameEntry();
+  p.saveCommittedUserPreset();
+  EXPECT_EQ(p.localUserSlotUsed(0), 0);
+  EXPECT_EQ(p.preset_current, 4);
+  EXPECT_EQ(entries(zampFolder()), (std::vector<std::string>{"01 Later.hkpreset", "02 Kick.hkpreset",
+                                                             "03 User 1.hkpreset"}));
+  EXPECT_EQ(fileBytes(zampFolder() / "01 Later.hkpreset"), foreign);
+}
+
+// Values that are not numbers, from a state, a preset file or the gmem file behind the bank,
+// are made sound where they are read; loading the same state again then adds nothing.
+TEST_F(UserBank, PresetsFromOutsideAreMadeSoundAndReadAgainAddNothing) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  std::vector<double> sliders = defaultSliders();
+  sliders[0] = nan;    // Depth: its default
+  sliders[1] = inf;    // Time: its default
+  sliders[21] = -inf;  // Low Split: its default
+  sliders[2] = 1e9;    // into its range
+  Blob state;
+  state.add({-7342, 0, 2, 1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2}).record(sliders);
+  state.add({-7343, 1, 0}).name("Odd");
+  state.values[state.values.size() - 61] = float(nan);  // inside the name: it ends there
+
+  auto r = makeInstance();
+  LinearVXR_Program& p = r->program;
+  for (int load = 0; load < 3; ++load) r->loadState(state.bytes());
+  EXPECT_EQ(entries(zampFolder()), std::vector<std::string>{"01 Odd.hkpreset"});
+  EXPECT_EQ(p.firstFreeUserSlot(), 1);
+  const std::vector<double> rec = record(p, 2);
+  EXPECT_EQ(rec[1], 30);
+  EXPECT_EQ(rec[2], 30);
+  EXPECT_EQ(rec[3], linear_vxr::kSliders[2].maximum);
+  EXPECT_EQ(rec[22], 88.3);
+  EXPECT_EQ(label(p, 0), "Odd");
+  const std::string saved = r->instance.saveSerializedState();
+  r->loadState(saved);
+  EXPECT_EQ(r->instance.saveSerializedState(), saved);
+
+  // The same preset in its file, and in a bank that has no files, with the numbers it lacked.
+  const fs::path file = zampFolder() / "01 Odd.hkpreset";
+  std::vector<double> item(bankItem(p, 0), bankItem(p, 0) + 96);
+  item[1] = nan;
+  item[40] = inf;
+  std::string bytes = "HLVKPRE1";
+  appendLittleEndian(bytes, 96, 4);
+  for (double v : item) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    appendLittleEndian(bytes, bits, 8);
+  }
+  std::ofstream(file, std::ios::binary) << bytes;
+  auto fresh = makeInstance();
+  fresh->program.pollBank();
+  EXPECT_EQ(fresh->program.cell(fresh->program.snapAddress(2) + 1), 30);
+  EXPECT_EQ(label(fresh->program, 0), "Odd");
+
+  jsfx::setPresetsDirectory("");
+  bankItem(p, 0)[1] = nan;  // as a gmem file may bring it
+  auto another = makeInstance();
+  another->program.pollBank();
+  EXPECT_EQ(another->program.cell(another->program.snapAddress(2) + 1), 30);
+  for (int load = 0; load < 2; ++load) another->loadState(saved);
+  EXPECT_EQ(another->program.firstFreeUserSlot(), 1);
 }
 
 TEST_F(UserBank, AFolderThatCannotBeListedLeavesTheBankAlone) {
@@ -268,7 +380,7 @@ TEST_F(UserBank, AFolderThatCannotBeListedLeavesTheBankAlone) {
     // Permissions do not bind the superuser: the merge runs as an unprivileged user.
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
     LinearVXR_Program& l = loader->program;
-    loader->instance.loadSerializedState(std::string());
+    loader->loadState(std::string());
     const bool kept = l.localUserSlotUsed(0) == 1 && l.localUserSlotUsed(3) == 1 &&
                       bankItem(l, 0)[0] == 1 && bankItem(l, 3)[0] == 1;
     _exit(kept ? 0 : 1);

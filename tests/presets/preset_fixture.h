@@ -54,13 +54,7 @@ inline std::vector<uint8_t> presetBytes(uint32_t count, const std::vector<double
   return bytes;
 }
 
-inline std::vector<std::string> entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testing_support::entries;
 
 class PresetStoreTest : public ::testing::Test {
  protected:

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -162,6 +165,36 @@ TEST_F(GmemTest, NamesThatShareAFileAreSeparateBlocks) {
   blank.reset();
   underscore.reset();  // written last: wins
   EXPECT_EQ(attached("a b")->gmem->block[0], 2);
+}
+
+// A pipe or a device in the file's place would hold the attach (and the host with it) for
+// good; it is passed over, and the block starts empty.
+TEST_F(GmemTest, APipeOrDeviceInPlaceOfTheFileIsNotRead) {
+  for (const auto kind : testing_support::kBlockingKinds) {
+    testing_support::plantBlocking(kind, folder.file("Pipe.gmem"));
+    EXPECT_TRUE(testing_support::succeedsInChildWithin(10, [&] {
+      auto p = attached("Pipe");
+      return p->gmem->block[0] == 0.0 && p->gmem->block[100] == 0.0;
+    })) << int(kind);
+    testing_support::removeBlocking(folder.file("Pipe.gmem"));
+  }
+}
+
+// A save killed half-way leaves its temporary; the next save of the name removes it once its
+// process is gone.
+TEST_F(GmemTest, TemporariesOfProcessesThatAreGoneAreRemoved) {
+  std::fflush(nullptr);
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string stale = folder.file("Tidy.gmem.tmp." + std::to_string(gone) + "-3");
+  const std::string live = folder.file("Tidy.gmem.tmp." + std::to_string(getppid()) + "-3");
+  writeFile(stale, {1.0});
+  writeFile(live, {1.0});
+  attached("Tidy")->gmem->block[0] = 4.0;  // written on release
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(live));
+  EXPECT_EQ(readFile(folder.file("Tidy.gmem")).size(), 8u);
 }
 
 // A failed write must leave the previous file intact, not truncate it.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "byte_stream.h"
 #include "shell_fixture.h"
@@ -196,6 +197,21 @@ std::vector<bool> quickFlagsDuringSaves(ProcessorUnderTest& p, int saves) {
   }
   state_test::StateTest_Program::serializeHook = nullptr;
   return raised;
+}
+
+// The file work a state implies must not hold up the audio thread: it runs after the load
+// has let go of the instance lock, once per load.
+TEST(ProcessorState, ALoadLeavesTheWorkAfterTheReadUntilTheLockIsFree) {
+  ProcessorUnderTest p;
+  ByteStream saved;
+  ASSERT_EQ(p.processor->getState(&saved), kResultOk);
+  state_test::StateReadSteps recorded(p.shared().mutex);
+  for (int load = 0; load < 2; ++load) {
+    saved.position = 0;
+    EXPECT_EQ(p.processor->setState(&saved), kResultOk);
+  }
+  EXPECT_EQ(recorded.steps,
+            (std::vector<std::string>{"read", "after, unlocked", "read", "after, unlocked"}));
 }
 
 TEST(ProcessorState, ALargeStateOfAnEffectThatKeepsVariablesIsSavedUnderThePlainLock) {

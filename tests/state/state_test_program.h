@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "jsfx/builtins/core.h"
 #include "jsfx/effect_instance.h"
@@ -47,6 +50,9 @@ class StateTest_Program : public jsfx::Program {
     double filler = 0;
     for (double i = 0; i < padding; ++i) jsfx::file_var(this, &zero, &filler);
   }
+  void afterStateRead() override {
+    if (afterReadHook) afterReadHook();
+  }
   // The counters survive a reset so that tests can count the sections that ran.
   void resetVariables() override { kept = ser_quick = 0; }
   double* findVariable(const char* name) override {
@@ -63,9 +69,33 @@ class StateTest_Program : public jsfx::Program {
   double padding = 0;  // extra floats in the serialized state
   // Called at the start of every @serialize (tests look at the shell's locks from there).
   static inline std::function<void()> serializeHook;
+  // Called from afterStateRead, the work a state read leaves for after the instance lock.
+  static inline std::function<void()> afterReadHook;
 
  private:
   bool withQuickFlag_;
+};
+
+// Records, while it lives, each @serialize as "read" and each afterStateRead as whether the
+// instance lock was free then.
+class StateReadSteps {
+ public:
+  explicit StateReadSteps(std::mutex& instanceLock) {
+    StateTest_Program::serializeHook = [this] { steps.push_back("read"); };
+    StateTest_Program::afterReadHook = [this, &instanceLock] {
+      const bool free = instanceLock.try_lock();
+      if (free) instanceLock.unlock();
+      steps.push_back(free ? "after, unlocked" : "after, locked");
+    };
+  }
+  ~StateReadSteps() {
+    StateTest_Program::serializeHook = nullptr;
+    StateTest_Program::afterReadHook = nullptr;
+  }
+  StateReadSteps(const StateReadSteps&) = delete;
+  StateReadSteps& operator=(const StateReadSteps&) = delete;
+
+  std::vector<std::string> steps;
 };
 
 // An initialised instance of the program, as the processor leaves it after set-up.

@@ -1,11 +1,15 @@
 #pragma once
-// Fixtures for the safe-write tests: symbolic links planted where sys::replaceFile puts its
-// temporaries, and a file-size limit that makes a write fail even for the superuser.
+// Fixtures for the file-safety tests: symbolic links planted where sys::replaceFile puts its
+// temporaries, a file-size limit that makes a write fail even for the superuser, and pipes and
+// devices where a reader expects a file.
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -71,5 +75,44 @@ class FileSizeLimit {
   rlimit saved_{};
   void (*previousSignal_)(int) = SIG_DFL;
 };
+
+// Runs body in a child process that an alarm ends after seconds, so that a hang (a blocking
+// open, an endless read) fails the test instead of holding it. Body returns true for success.
+// True when the child exited on its own with body's success.
+template <typename Body>
+bool succeedsInChildWithin(unsigned seconds, Body body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(seconds);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+// The things that may stand where a file is expected and would hold an ordinary open or read:
+// a pipe without a writer, a link to one, and a link to an endless device.
+enum class Blocking { kPipe, kLinkToPipe, kLinkToDevice };
+constexpr Blocking kBlockingKinds[] = {Blocking::kPipe, Blocking::kLinkToPipe,
+                                       Blocking::kLinkToDevice};
+
+// Makes one at path (a link's pipe lives beside it, at path + ".pipe"); removeBlocking takes
+// both away again.
+inline void plantBlocking(Blocking kind, const std::string& path) {
+  std::error_code ec;
+  if (kind == Blocking::kPipe) mkfifo(path.c_str(), 0644);
+  if (kind == Blocking::kLinkToPipe) {
+    mkfifo((path + ".pipe").c_str(), 0644);
+    std::filesystem::create_symlink(path + ".pipe", path, ec);
+  }
+  if (kind == Blocking::kLinkToDevice) std::filesystem::create_symlink("/dev/zero", path, ec);
+}
+inline void removeBlocking(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  std::filesystem::remove(path + ".pipe", ec);
+}
 
 }  // namespace testing_support

@@ -140,6 +140,11 @@ class UiHarness {
 
   double slider(int n) const { return program.sliderVariable(n); }
   void setSlider(int n, double v) { instance.setSlider(n, v, true); }
+  // Reads a saved state as the shell does: @serialize, then the file work it leaves.
+  void loadState(const std::string& bytes) {
+    instance.loadSerializedState(bytes);
+    instance.finishStateRead();
+  }
 
   // The text of a string handle ("" when it names none).
   std::string text(double handle) const {

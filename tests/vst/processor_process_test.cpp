@@ -356,6 +356,27 @@ TEST(ProcessLock, AWaitingBlockRunsBeforeTheNextQuickSaveHolder) {
   audio->join();
 }
 
+// A block waits only for a quick-save holder. When the last one leaves while the lock stays
+// busy (here a state load's plain lock), the block stops waiting and goes silent.
+TEST(ProcessLock, AWaitingBlockGoesSilentWhenOnlyAPlainHolderIsLeft) {
+  Rig rig;
+  jsfx::vst3::Shared& shared = *rig.p()->shared;
+  Buses<float> in({2}, 256), out({2}, 256);
+  fillRamp(in, 0, 2, 256, 0);
+  std::unique_lock<std::mutex> plain(shared.mutex);
+  ++shared.quickSaveInProgress;  // a quick-save holder queued behind the plain one
+  AudioThread audio(rig, in, out);
+  while (shared.blockWaiting.load() == 0) std::this_thread::yield();
+  --shared.quickSaveInProgress;  // it gave up
+  for (int i = 0; i < 500 && !audio.done.load(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(audio.done.load());
+  EXPECT_EQ(out.channel(0, 0)[10], 0.0f);
+  EXPECT_EQ(shared.blockWaiting.load(), 0);
+  plain.unlock();  // a block still waiting gets through, so the test never hangs
+  audio.join();
+}
+
 TEST(ProcessTransport, PlaybackStartRunsInitUnlessTheEffectOptsOut) {
   for (bool noinit : {false, true}) {
     Rig rig;

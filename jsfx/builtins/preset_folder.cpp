@@ -1,0 +1,199 @@
+// Steps on a category folder: the store's lock, the folder's lock file, one listing, and the
+// reads and writes of a step.
+
+#include "jsfx/builtins/preset_folder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "jsfx/builtins/preset_file.h"
+#include "jsfx/builtins/preset_names.h"
+#include "jsfx/program.h"
+#include "sys/environment.h"
+#include "sys/files.h"
+
+namespace jsfx {
+
+namespace {
+
+// Another process's step (a bank written back with a sync per file) may take a second or two.
+constexpr double kLockWaitSeconds = 5.0;
+constexpr size_t kMaxValuesRead = size_t(1) << 20;  // no slot holds more than gmem
+
+std::mutex& presetsMutex() {
+  static std::mutex m;
+  return m;
+}
+std::string& presetsRoot() {  // guarded by presetsMutex
+  static std::string folder;
+  return folder;
+}
+
+// The slot whose prefix a directory entry's name begins with, or -1.
+int32_t slotOfEntry(const std::string& name) {
+  size_t digits = 0;
+  int64_t number = 0;
+  while (digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9')
+    number = number * 10 + (name[digits++] - '0');
+  if (digits < 2 || number < 1 || number > INT32_MAX) return -1;
+  const int32_t slot = int32_t(number - 1);
+  const std::string prefix = presetFilePrefix(slot);
+  return name.compare(0, prefix.size(), prefix) == 0 && isPresetFileOf(name, prefix) ? slot : -1;
+}
+
+// Up to maximum values of the preset file at path; 0 when it is no regular file, cannot be
+// read or gives no values.
+uint32_t readPresetFile(const std::string& path, double* values, uint32_t maximum) {
+  const size_t wanted = std::min<size_t>(maximum, kMaxValuesRead);
+  std::vector<uint8_t> bytes(kPresetHeaderBytes + 8 * wanted);
+  size_t got = 0;
+  if (!sys::readRegularFileStart(path, bytes.data(), bytes.size(), &got)) return 0;
+  PresetMemorySource source(bytes.data(), got);
+  return readPresetValues(source, values, uint32_t(wanted));
+}
+
+bool readsAsPreset(const std::string& path) {
+  double first = 0;
+  return readPresetFile(path, &first, 1) > 0;
+}
+
+// The save's temporary for a file name: stem "NN .writing" plus what replaceFile adds.
+bool isSaveTemporary(const std::string& name, std::string* stem) {
+  static const std::string marker = std::string(" ") + kPresetTemporarySuffix + ".";
+  const size_t at = name.find(marker);
+  if (at == std::string::npos) return false;
+  *stem = name.substr(0, at + marker.size() - 1);
+  return true;
+}
+
+}  // namespace
+
+PresetFolderStep::PresetFolderStep(const Program& program, const std::string* category,
+                                   bool create)
+    : guard_(presetsMutex()) {
+  const std::string& root = presetsRoot();
+  if (root.empty()) return;
+  const std::string name = presetCategoryName(category, program.gmemName);
+  folder_ = joinPath(root, name);
+  const bool existed = sys::isDirectory(folder_);
+  if (!existed) {
+    if (!create) return;
+    sys::createFolders(folder_);  // a failure shows when the folder cannot be listed
+  }
+  // The lock file lives beside the category folder, so removing the folder by hand never
+  // removes a lock that a step holds.
+  lock_ = std::make_unique<sys::FileLock>(joinPath(root, "." + name + ".lock"), kLockWaitSeconds);
+  list();
+  if (state_ == PresetFolderState::kListed && !existed && slots_.empty())
+    state_ = PresetFolderState::kAbsent;  // made by this step: nothing was there
+  canWrite_ = lock_->locked() && state_ != PresetFolderState::kUnlistable &&
+              sys::isDirectory(folder_);
+  if (canWrite_) tidy();
+}
+
+PresetFolderStep::~PresetFolderStep() = default;
+
+std::string PresetFolderStep::pathOf(const std::string& name) const {
+  return joinPath(folder_, name);
+}
+
+void PresetFolderStep::list() {
+  slots_.clear();
+  temporaries_.clear();
+  std::string stem;
+  const bool listed = sys::listFolder(folder_, [&](const char* entry) {
+    std::string name(entry);
+    const int32_t slot = slotOfEntry(name);
+    if (slot >= 0)
+      slots_[slot].push_back(std::move(name));
+    else if (isSaveTemporary(name, &stem))
+      temporaries_.push_back(std::move(name));
+    return true;
+  });
+  state_ = listed ? PresetFolderState::kListed : PresetFolderState::kUnlistable;
+}
+
+// What an interrupted save can leave: its temporary, and (when it died between putting the
+// new file in place and removing the old one) two files in one slot.
+void PresetFolderStep::tidy() {
+  std::string stem;
+  for (const std::string& name : temporaries_)
+    if (isSaveTemporary(name, &stem) && sys::isStaleTemporary(name, stem))
+      sys::removeFile(pathOf(name));
+  temporaries_.clear();
+
+  for (auto& [slot, names] : slots_) {
+    if (names.size() < 2) continue;
+    std::vector<std::pair<int64_t, std::string>> presets;  // modification time, name
+    for (const std::string& name : names)
+      if (readsAsPreset(pathOf(name))) presets.emplace_back(sys::modificationTime(pathOf(name)), name);
+    if (presets.size() < 2) continue;
+    const auto newest = std::max_element(presets.begin(), presets.end());
+    for (const auto& preset : presets)
+      if (preset.second != newest->second && sys::removeFile(pathOf(preset.second)))
+        names.erase(std::find(names.begin(), names.end(), preset.second));
+  }
+}
+
+bool PresetFolderStep::taken(int32_t slot) const {
+  const auto found = slots_.find(slot);
+  return found != slots_.end() && !found->second.empty();
+}
+
+uint32_t PresetFolderStep::load(int32_t slot, double* values, uint32_t maximum) const {
+  const auto found = slots_.find(slot);
+  if (found == slots_.end() || maximum == 0) return 0;
+  for (const std::string& name : found->second) {
+    const uint32_t read = readPresetFile(pathOf(name), values, maximum);
+    if (read == 0) continue;  // foreign, short or empty: a later file may still serve
+    std::fill(values + read, values + maximum, 0.0);
+    return read;
+  }
+  return 0;
+}
+
+bool PresetFolderStep::save(int32_t slot, const double* values, uint32_t count,
+                            const std::string& name) {
+  if (!canWrite_ || slot < 0) return false;
+  const std::string prefix = presetFilePrefix(slot);
+  const std::string fileName = prefix + name + kPresetExtension;
+  std::vector<std::string>& names = slots_[slot];
+  const bool replacing = std::find(names.begin(), names.end(), fileName) != names.end();
+  if (replacing && !readsAsPreset(pathOf(fileName))) return false;  // not ours to overwrite
+  // The new file goes into place before the slot's older files go, so a failed write or
+  // rename leaves the slot as it was.
+  if (!sys::replaceFile(pathOf(fileName), pathOf(prefix + kPresetTemporarySuffix),
+                        [&](std::FILE* file) { return writePresetValues(file, values, count); }))
+    return false;
+  std::vector<std::string> kept = {fileName};
+  for (const std::string& other : names)
+    if (other != fileName && !(readsAsPreset(pathOf(other)) && sys::removeFile(pathOf(other))))
+      kept.push_back(other);
+  names = std::move(kept);
+  return true;
+}
+
+bool PresetFolderStep::remove(int32_t slot) {
+  if (!canWrite_) return false;
+  const auto found = slots_.find(slot);
+  if (found == slots_.end()) return true;
+  std::vector<std::string> kept;
+  for (const std::string& name : found->second)
+    if (!(readsAsPreset(pathOf(name)) && sys::removeFile(pathOf(name)))) kept.push_back(name);
+  found->second = std::move(kept);
+  return true;
+}
+
+void setPresetsDirectory(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(presetsMutex());
+  presetsRoot() = folder;
+}
+
+std::string presetFolder(const std::string* category, const std::string& gmemName) {
+  std::lock_guard<std::mutex> lock(presetsMutex());
+  if (presetsRoot().empty()) return std::string();
+  return joinPath(presetsRoot(), presetCategoryName(category, gmemName));
+}
+
+}  // namespace jsfx

@@ -1,0 +1,91 @@
+#pragma once
+// One step on a category folder of the preset store. Everything a step reads and writes
+// happens under the store's process-wide lock and under the folder's lock file, which every
+// process that uses the presets folder takes, so no other thread or process changes the folder
+// during the step: a writer that re-reads the folder first may judge which slots are free and
+// never meets another writer.
+//
+// Files are trusted to be nothing in particular: a slot holds a file of its own ("taken")
+// whether or not that file can be read, and a step removes or replaces only files that read
+// as presets. A step also tidies what an interrupted save left behind: temporaries of
+// processes that no longer run, and a second readable file in one slot (the newer one stays).
+//
+// Steps run on the user-interface thread and may wait for another process's step (at most a
+// few seconds); never on the audio thread, and never while an instance lock is held.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sys {
+class FileLock;
+}
+
+namespace jsfx {
+
+class Program;
+
+// How a step found the category folder when it began.
+enum class PresetFolderState {
+  kAbsent,      // no presets folder is set, or no category folder existed
+  kUnlistable,  // a category folder exists but cannot be listed
+  kListed,
+};
+
+class PresetFolderStep {
+ public:
+  // A step on the category folder (category null or empty: the program's gmem name). With
+  // create, a missing category folder is made so that the step can write into it; state()
+  // still says kAbsent when it held no preset of any slot.
+  PresetFolderStep(const Program& program, const std::string* category, bool create);
+  ~PresetFolderStep();
+  PresetFolderStep(const PresetFolderStep&) = delete;
+  PresetFolderStep& operator=(const PresetFolderStep&) = delete;
+
+  PresetFolderState state() const { return state_; }
+  // Whether the step may change the folder: it exists, is listed and its lock is held.
+  bool canWrite() const { return canWrite_; }
+  // Whether a presets folder is set at all.
+  bool hasStore() const { return !folder_.empty(); }
+  const std::string& folder() const { return folder_; }
+
+  // The slot holds a file of its own (one that reads as a preset or any other entry named so).
+  bool taken(int32_t slot) const;
+  // The first file of the slot, in listing order, that gives values: up to maximum values into
+  // values[0 ..], the rest of the maximum zeroed; the number read. 0 (values untouched) when
+  // none does.
+  uint32_t load(int32_t slot, double* values, uint32_t maximum) const;
+  // Writes count values as the slot's file under name (the preset name, sanitised), then
+  // removes the slot's other files that read as presets. Refused (false) when the step cannot
+  // write, or when a file of that name exists that does not read as a preset.
+  bool save(int32_t slot, const double* values, uint32_t count, const std::string& name);
+  // Removes the slot's files that read as presets; others stay (and keep the slot taken).
+  // False when the step cannot write.
+  bool remove(int32_t slot);
+
+ private:
+  void list();
+  void tidy();
+  std::string pathOf(const std::string& name) const;
+
+  std::unique_lock<std::mutex> guard_;
+  std::string folder_;  // the category folder; "" when no presets folder is set
+  std::unique_ptr<sys::FileLock> lock_;
+  PresetFolderState state_ = PresetFolderState::kAbsent;
+  bool canWrite_ = false;
+  std::map<int32_t, std::vector<std::string>> slots_;  // the slots' entries in listing order
+  std::vector<std::string> temporaries_;               // entries that look like save temporaries
+};
+
+// Sets the presets folder ("" switches the store off). The store never creates it itself; a
+// save creates it together with the category folder.
+void setPresetsDirectory(const std::string& folder);
+
+// The category folder for a category (null or empty: the gmem name); "" while no presets
+// folder is set.
+std::string presetFolder(const std::string* category, const std::string& gmemName);
+
+}  // namespace jsfx

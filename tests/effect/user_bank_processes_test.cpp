@@ -1,0 +1,266 @@
+// User presets shared by hosts in several processes on one presets folder: a save, rename or
+// delete in one process never loses, overwrites or brings back a preset of another, and a save
+// killed half-way leaves one file per slot once the next process looks.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "preset_fixture.h"
+
+namespace effect_test {
+namespace {
+
+using UserBankProcesses = PresetsTest;
+
+// The name part of a preset file name ("03 Bass.hkpreset" gives "Bass").
+std::string presetName(const std::string& file) {
+  return file.substr(3, file.size() - 3 - std::string(".hkpreset").size());
+}
+
+// The user presets a program shows: name to its Depth.
+std::map<std::string, double> shown(LinearVXR_Program& p) {
+  std::map<std::string, double> presets;
+  for (int k = 0; k < 98; ++k)
+    if (p.localUserSlotUsed(k) != 0) presets[label(p, k)] = p.cell(p.snapAddress(2 + k) + 1);
+  return presets;
+}
+
+// Saves the current settings with Depth at depth as a new preset, through the name dialog as
+// the Save menu opens it; false when the dialog could not open (no free preset shown).
+bool saveAsNew(LinearVXR_Program& p, const std::string& name, double depth) {
+  p.pollBank();
+  p.slider1 = depth;
+  p.saveAsNewUserPreset();
+  if (p.name_edit_slot < 0) return false;
+  {
+    jsfx::StringAccess access(&p);
+    *p.writableString(jsfx::Program::kNamedBase + 8) = name;  // name_edit
+  }
+  p.commitNameEntry();
+  p.saveCommittedUserPreset();
+  return true;
+}
+
+// The Save menu's Replace of the preset shown under name, renamed to newName.
+bool replace(LinearVXR_Program& p, const std::string& name, const std::string& newName,
+             double depth) {
+  p.pollBank();
+  for (int k = 0; k < 98; ++k) {
+    if (p.localUserSlotUsed(k) == 0 || label(p, k) != name) continue;
+    p.slider1 = depth;
+    p.openNameEntryAt(k);
+    {
+      jsfx::StringAccess access(&p);
+      *p.writableString(jsfx::Program::kNamedBase + 8) = newName;
+    }
+    p.commitNameEntry();
+    p.saveCommittedUserPreset();
+    return true;
+  }
+  return false;
+}
+
+bool remove(LinearVXR_Program& p, const std::string& name) {
+  p.pollBank();
+  for (int k = 0; k < 98; ++k)
+    if (p.localUserSlotUsed(k) != 0 && label(p, k) == name) {
+      p.deleteUserPreset(k);
+      return true;
+    }
+  return false;
+}
+
+// A pipe that holds child processes back until the parent closes it: all start together.
+struct Gate {
+  Gate() {
+    if (pipe(fds) != 0) fds[0] = fds[1] = -1;
+  }
+  ~Gate() { open(); }
+  void open() {
+    for (int& fd : fds)
+      if (fd >= 0) close(fd), fd = -1;
+  }
+  int fds[2];
+};
+
+// Starts body in a child process, held back by gate until it opens (null: at once). An alarm
+// ends a child that hangs.
+pid_t startChild(Gate* gate, const std::function<bool()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(60);
+    if (gate != nullptr) {
+      char go;
+      close(gate->fds[1]);
+      if (read(gate->fds[0], &go, 1) != 0) _exit(3);  // the end of the pipe releases it
+    }
+    _exit(body() ? 0 : 1);
+  }
+  return pid;
+}
+
+bool exitedWell(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A host whose editor stays open saves after another host saved and quit: the slot the open
+// editor still shows as free is taken on disk, so its preset goes to the next one.
+TEST_F(UserBankProcesses, ASaveAfterAnotherProcessSavedKeepsBothPresets) {
+  auto b = makeInstance();
+  b->program.pollBank();  // the editor is open: the bank as it was then
+  ASSERT_TRUE(exitedWell(startChild(nullptr, [] {
+    auto a = makeInstance();
+    return saveAsNew(a->program, "P1", 11);
+  })));
+  ASSERT_TRUE(saveAsNew(b->program, "P2", 22));
+  EXPECT_EQ(entries(zampFolder()),
+            (std::vector<std::string>{"01 P1.hkpreset", "02 P2.hkpreset"}));
+  EXPECT_EQ(shown(b->program), (std::map<std::string, double>{{"P1", 11}, {"P2", 22}}));
+}
+
+// Processes released together each save a preset of their own, round after round.
+TEST_F(UserBankProcesses, SavesAtTheSameMomentInSeveralProcessesAllLand) {
+  constexpr int kWriters = 3, kRounds = 12;
+  for (int round = 0; round < kRounds; ++round) {
+    Gate gate;
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w)
+      writers.push_back(startChild(&gate, [w, round] {
+        auto p = makeInstance();
+        return saveAsNew(p->program, "R" + std::to_string(round) + " W" + std::to_string(w),
+                         3 * round + w);
+      }));
+    gate.open();
+    for (pid_t w : writers) EXPECT_TRUE(exitedWell(w)) << round;
+    EXPECT_EQ(entries(zampFolder()).size(), size_t(kWriters * (round + 1))) << round;
+  }
+  auto check = makeInstance();
+  check->program.pollBank();
+  const std::map<std::string, double> presets = shown(check->program);
+  EXPECT_EQ(presets.size(), size_t(kWriters * kRounds));
+  for (int round = 0; round < kRounds; ++round)
+    for (int w = 0; w < kWriters; ++w)
+      EXPECT_EQ(presets.at("R" + std::to_string(round) + " W" + std::to_string(w)), 3 * round + w);
+}
+
+// Writers in three processes save, rename and delete presets of their own while a fourth
+// process loads project states that hold its own presets. Afterwards the folder holds exactly
+// what each of them left: nothing lost, nothing overwritten, nothing deleted back again, one
+// file per slot.
+TEST_F(UserBankProcesses, SavesRenamesAndDeletesInSeveralProcessesLoseNothing) {
+  constexpr int kWriters = 3, kSteps = 24;
+  const fs::path results = fs::path(temporary.path()) / "results";
+  fs::create_directories(results);
+  Gate gate;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w)
+    children.push_back(startChild(&gate, [w, &results] {
+      auto r = makeInstance();
+      LinearVXR_Program& p = r->program;
+      std::map<std::string, double> mine;  // what this writer expects to find
+      std::mt19937 random(unsigned(w + 1));
+      for (int step = 0; step < kSteps; ++step) {
+        const std::string name = "W" + std::to_string(w) + " " + std::to_string(step);
+        const double depth = w * 30 + step;
+        const int action = mine.size() < 2 ? 0 : int(random() % 3);
+        if (action == 0) {
+          if (!saveAsNew(p, name, depth)) return false;
+          mine[name] = depth;
+        } else {
+          auto victim = mine.begin();
+          std::advance(victim, random() % mine.size());
+          const std::string old = victim->first;
+          if (action == 1 && !replace(p, old, name, depth)) return false;
+          if (action == 2 && !remove(p, old)) return false;
+          mine.erase(old);
+          if (action == 1) mine[name] = depth;
+        }
+      }
+      std::ofstream out(results / std::to_string(w));
+      for (const auto& m : mine) out << m.first << '\n' << m.second << '\n';
+      return true;
+    }));
+  // The loader brings two presets of its own in with every state it loads.
+  children.push_back(startChild(&gate, [] {
+    auto r = makeInstance();
+    for (int load = 0; load < kSteps; ++load) {
+      Blob state;
+      state.add({-7342, 0, -1, 1, 0, 0, 0, 0, 0, 0, 1, 1, 2});
+      std::vector<double> sliders = defaultSliders();
+      for (int k : {0, 1}) {
+        sliders[0] = 90 + k;
+        state.add(2 + k).record(sliders);
+      }
+      state.add({-7343, 2, 0}).name("Loaded 0").add(1).name("Loaded 1");
+      r->loadState(state.bytes());
+    }
+    return true;
+  }));
+  gate.open();
+  for (pid_t c : children) EXPECT_TRUE(exitedWell(c));
+
+  std::map<std::string, double> expected = {{"Loaded 0", 90}, {"Loaded 1", 91}};
+  for (int w = 0; w < kWriters; ++w) {
+    std::ifstream in(results / std::to_string(w));
+    std::string name, depth;
+    while (std::getline(in, name) && std::getline(in, depth)) expected[name] = std::stod(depth);
+  }
+  std::multiset<std::string> names;
+  std::set<std::string> slots;
+  for (const std::string& file : entries(zampFolder())) {
+    names.insert(presetName(file));
+    EXPECT_TRUE(slots.insert(file.substr(0, 3)).second) << "two files in one slot: " << file;
+  }
+  std::multiset<std::string> expectedNames;
+  for (const auto& e : expected) expectedNames.insert(e.first);
+  EXPECT_EQ(names, expectedNames);
+  auto check = makeInstance();
+  check->program.pollBank();
+  EXPECT_EQ(shown(check->program), expected);
+}
+
+// A save killed at any moment (kill -9) loses nothing: the slot holds the old preset or the
+// new one, and once the next process looks, only one of them and no temporary.
+TEST_F(UserBankProcesses, ASaveKilledHalfWayLeavesOneFilePerSlot) {
+  constexpr int kRounds = 60;
+  {
+    auto r = makeInstance();
+    ASSERT_TRUE(saveAsNew(r->program, "Name 0", 1));
+  }
+  std::mt19937 random(7);
+  for (int round = 0; round < kRounds; ++round) {
+    const pid_t saver = startChild(nullptr, [round] {
+      auto r = makeInstance();
+      r->program.pollBank();
+      for (int n = 1;; ++n) {  // renames the preset again and again until killed
+        const std::string current = label(r->program, 0);
+        if (!replace(r->program, current, "Name " + std::to_string(round * 1000 + n), n))
+          return false;
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 20000));
+    kill(saver, SIGKILL);
+    waitpid(saver, nullptr, 0);
+
+    auto next = makeInstance();
+    next->program.pollBank();  // the next process's first look
+    const std::vector<std::string> files = entries(zampFolder());
+    ASSERT_EQ(files.size(), 1u) << round << ": " << ::testing::PrintToString(files);
+    EXPECT_EQ(files[0].substr(0, 3), "01 ");
+    EXPECT_EQ(label(next->program, 0), presetName(files[0]));
+  }
+}
+
+}  // namespace
+}  // namespace effect_test

@@ -1,0 +1,206 @@
+// Steps on a category folder: one listing for every slot, slots that files the store cannot
+// read keep taken, the lock that other processes wait for, and what an interrupted save left.
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "jsfx/builtins/preset_folder.h"
+#include "preset_fixture.h"
+#include "tests/support/file_traps.h"
+
+namespace preset_test {
+namespace {
+
+using jsfx::preset_load;
+using jsfx::PresetFolderState;
+using jsfx::PresetFolderStep;
+
+constexpr int kSlots = 12;
+constexpr uint32_t kStride = 8;
+
+TEST_F(PresetStoreTest, OneStepLoadsEverySlotAsEachLoadDoes) {
+  fs::create_directories(folder());
+  writeBytes(folder() / "01 one.hkpreset", presetBytes(3, {1, 2, 3}));
+  writeBytes(folder() / "02 short.hkpreset", presetBytes(10, {4, 5}));
+  writeBytes(folder() / "03 a no values.hkpreset", presetBytes(0, {}));  // passed over
+  writeBytes(folder() / "03 b good.hkpreset", presetBytes(1, {6}));
+  writeBytes(folder() / "05 long.hkpreset",
+             presetBytes(12, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  writeBytes(folder() / "011 not slot 0.hkpreset", presetBytes(1, {9}));
+  writeBytes(folder() / "12 last.hkpreset", presetBytes(1, {12}));
+  writeBytes(folder() / "13 beyond.hkpreset", presetBytes(1, {13}));
+
+  // One load per slot, the way a caller without a step reads the category.
+  std::fill(g, g + 2 * kSlots * kStride, -1.0);
+  std::vector<double> single(kSlots);
+  for (int s = 0; s < kSlots; ++s)
+    single[size_t(s)] = call(preset_load, program.get(), {double(s), double(s * kStride), kStride});
+  const std::vector<double> expected(g, g + kSlots * kStride);
+
+  std::fill(g, g + 2 * kSlots * kStride, -1.0);
+  PresetFolderStep step(*program, nullptr, false);
+  ASSERT_EQ(step.state(), PresetFolderState::kListed);
+  for (int s = 0; s < kSlots; ++s)
+    EXPECT_EQ(step.load(s, g + s * kStride, kStride), single[size_t(s)]) << s;
+  EXPECT_EQ(std::vector<double>(g, g + kSlots * kStride), expected);
+  EXPECT_EQ(single[0], 3);
+  EXPECT_EQ(single[2], 1);
+  EXPECT_EQ(single[3], 0);
+  EXPECT_EQ(g[kSlots * kStride], -1.0);  // nothing past the last slot
+}
+
+TEST_F(PresetStoreTest, AStepOnAMissingFolderMakesItOnlyWhenItWillWrite) {
+  {
+    PresetFolderStep step(*program, nullptr, false);
+    EXPECT_EQ(step.state(), PresetFolderState::kAbsent);
+    EXPECT_FALSE(step.canWrite());
+    EXPECT_FALSE(fs::exists(folder()));
+  }
+  {
+    PresetFolderStep step(*program, nullptr, true);
+    EXPECT_EQ(step.state(), PresetFolderState::kAbsent);  // nothing was there
+    EXPECT_TRUE(step.canWrite());
+    EXPECT_TRUE(fs::is_directory(folder()));
+  }
+  jsfx::setPresetsDirectory("");
+  PresetFolderStep none(*program, nullptr, true);
+  EXPECT_FALSE(none.hasStore());
+  EXPECT_FALSE(none.canWrite());
+}
+
+// Files the store cannot read belong to someone: they keep their slot taken, and no save or
+// removal of the store touches them.
+TEST_F(PresetStoreTest, FilesTheStoreCannotReadKeepTheirSlotsAndStay) {
+  fs::create_directories(folder());
+  std::vector<uint8_t> laterFormat = presetBytes(2, {1, 2});
+  laterFormat[7] = '2';
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } foreign[] = {
+      {"01 later format.hkpreset", laterFormat},
+      {"02 no values.hkpreset", presetBytes(0, {})},
+      {"03 garbage.hkpreset", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+  };
+  for (const auto& f : foreign) writeBytes(folder() / f.name, f.bytes);
+  fs::create_symlink(folder() / "nowhere", folder() / "04 dangling link.hkpreset");
+  fs::create_directory(folder() / "05 a folder.hkpreset");
+  // Without read permission (which does not bind the superuser, who reads it as a preset).
+  writeBytes(folder() / "06 no permission.hkpreset", presetBytes(1, {4}));
+  ASSERT_EQ(chmod((folder() / "06 no permission.hkpreset").c_str(), 0), 0);
+  const int foreignSlots = access((folder() / "06 no permission.hkpreset").c_str(), R_OK) == 0 ? 5 : 6;
+  if (foreignSlots == 5) fs::remove(folder() / "06 no permission.hkpreset");
+  const std::vector<std::string> before = entries(folder());
+
+  PresetFolderStep step(*program, nullptr, true);
+  ASSERT_TRUE(step.canWrite());
+  double values[4] = {7, 7, 7, 7};
+  for (int slot = 0; slot < foreignSlots; ++slot) {
+    EXPECT_TRUE(step.taken(slot)) << slot;
+    EXPECT_TRUE(step.remove(slot));
+    EXPECT_TRUE(step.save(slot, values, 1, "Mine"));  // beside the foreign file, not over it
+  }
+  EXPECT_FALSE(step.save(0, values, 1, "later format"));  // never over it
+  EXPECT_FALSE(step.taken(6));
+  for (const std::string& name : before)
+    EXPECT_TRUE(fs::exists(folder() / name) || fs::is_symlink(folder() / name)) << name;
+  EXPECT_EQ(step.load(0, values, 4), 1u);  // the store's own file of the slot
+  EXPECT_EQ(values[0], 7);
+}
+
+// A pipe with no writer, or a device, named like a preset would hold an ordinary open or read
+// for good; the store passes over it to the slot's next file. Run in a child process that an
+// alarm ends, so that a hang fails the test instead of holding it.
+TEST_F(PresetStoreTest, PipesAndDevicesNamedLikePresetsNeverHoldALoad) {
+  fs::create_directories(folder());
+  const char* names[] = {"01 a pipe.hkpreset", "01 b link.hkpreset", "01 c device.hkpreset"};
+  for (size_t i = 0; i < std::size(names); ++i)
+    testing_support::plantBlocking(testing_support::kBlockingKinds[i], (folder() / names[i]).string());
+  writeBytes(folder() / "01 d good.hkpreset", presetBytes(1, {8}));
+  const std::vector<std::string> before = entries(folder());
+  EXPECT_TRUE(testing_support::succeedsInChildWithin(10, [&] {
+    if (call(preset_load, program.get(), {0, 0, 4}) != 1.0 || g[0] != 8) return false;
+    g[0] = 9;
+    putName(100, "d good");
+    return call(jsfx::preset_save, program.get(), {0, 0, 1, 100, 8}) == 1.0;
+  }));
+  EXPECT_EQ(entries(folder()), before);  // the save left the pipe and the links alone
+}
+
+// What a save cut short by a crash leaves: its temporary, and for a save under a new name the
+// slot's old file beside the new one. The next step keeps the newer file and removes the
+// temporaries of processes that no longer run.
+TEST_F(PresetStoreTest, AStepTidiesWhatAnInterruptedSaveLeft) {
+  fs::create_directories(folder());
+  std::fflush(nullptr);
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), alive = std::to_string(getppid());
+  const std::vector<std::string> stale = {"03 .writing." + dead + "-0", "03 .writing." + dead + "-7"};
+  const std::vector<std::string> kept = {"03 .writing." + alive + "-0", "03 .writing.x-1",
+                                         "03 .writing", "notes.txt"};
+  for (const std::string& name : stale) writeBytes(folder() / name, presetBytes(1, {1}));
+  for (const std::string& name : kept) writeBytes(folder() / name, presetBytes(1, {1}));
+  writeBytes(folder() / "03 Old.hkpreset", presetBytes(1, {1}));
+  writeBytes(folder() / "03 New.hkpreset", presetBytes(1, {2}));
+  writeBytes(folder() / "03 broken.hkpreset", {'x'});
+  const auto now = fs::file_time_type::clock::now();
+  fs::last_write_time(folder() / "03 Old.hkpreset", now - std::chrono::hours(1));
+  fs::last_write_time(folder() / "03 New.hkpreset", now);
+
+  {
+    PresetFolderStep step(*program, nullptr, false);
+    double value = 0;
+    EXPECT_EQ(step.load(2, &value, 1), 1u);
+    EXPECT_EQ(value, 2);
+  }
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {"03 New.hkpreset", "03 broken.hkpreset"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries(folder()), expected);
+}
+
+// A step holds the folder against steps of other processes: a save waits for it.
+TEST_F(PresetStoreTest, AStepOfAnotherProcessWaitsForTheOneUnderWay) {
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    PresetFolderStep step(*program, nullptr, true);
+    char c = step.canWrite() ? 'y' : 'n';
+    if (write(held[1], &c, 1) != 1) _exit(1);
+    if (read(release[0], &c, 1) != 1) _exit(2);
+    double value = 5;
+    _exit(step.save(0, &value, 1, "From child") ? 0 : 3);
+  }
+  char c = 0;
+  ASSERT_EQ(read(held[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  std::atomic<bool> saved{false};
+  std::thread saver([&] {
+    g[0] = 6;
+    putName(100, "From parent");
+    saved = call(jsfx::preset_save, program.get(), {0, 0, 1, 100, 16}) == 1.0;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(saved.load());  // still waiting for the child's step
+  ASSERT_EQ(write(release[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  saver.join();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(saved.load());
+  // The parent's save came after the child's, so it is the slot's one file.
+  EXPECT_EQ(entries(folder()), std::vector<std::string>{"01 From parent.hkpreset"});
+  for (int fd : {held[0], held[1], release[0], release[1]}) close(fd);
+}
+
+}  // namespace
+}  // namespace preset_test
