@@ -1,7 +1,9 @@
 // Streams noise through the built bundle for an instruction count under callgrind (see
 // callgrind.sh): the first second warms up uncounted and unautomated (the loudness estimate
 // then holds a full history), then only the plug-in's own process calls are counted.
-// Usage: bundle_callgrind RATE BLOCK SECONDS AUTOMATION (0 steady, 1 a Low Split point per block)
+// Usage: bundle_callgrind RATE BLOCK SECONDS AUTOMATION [STREAM]
+//   AUTOMATION: 0 steady, 1 a Low Split point per block; STREAM 1: the outputs advance through
+//   a recording as the inputs do (for cache counts with valgrind --tool=cachegrind).
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +21,9 @@ int main(int argc, char** argv) {
   const int block = argc > 2 ? std::atoi(argv[2]) : 128;
   const double seconds = argc > 3 ? std::atof(argv[3]) : 2;
   const bool automate = argc > 4 && std::atoi(argv[4]) != 0;
-  bundle_bench::BundleStream stream(rate, block, seconds + bundle_bench::kWarmUpSeconds);
+  const bool streamOutputs = argc > 5 && std::atoi(argv[5]) != 0;
+  bundle_bench::BundleStream stream(rate, block, seconds + bundle_bench::kWarmUpSeconds,
+                                    Steinberg::Vst::kSample32, streamOutputs);
   if (!stream.ok()) {
     std::fprintf(stderr, "bundle_callgrind: %s\n", stream.error().c_str());
     return 1;
