@@ -58,6 +58,7 @@ Processor::Processor() {
   setControllerClass(pluginDefinition().controllerClassId);
   paramChanges.reserve(kListCapacity);
   paramScratch_.resize(kListCapacity);
+  queuePointCounts_.resize(kListCapacity);
   midiIn.reserve(kListCapacity);
   midiOut.reserve(kListCapacity);
   dryRing.resize(2);

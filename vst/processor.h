@@ -97,6 +97,7 @@ class Processor : public AudioEffect {
   void reinitialize(double rate, int32_t block);
 
   std::vector<QueuedParamChange> paramScratch_;  // merge space for the stable sort
+  std::vector<int32_t> queuePointCounts_;        // per queue, when a block's points are thinned
   HeldChanges heldChanges_;  // sliders and "Edit state"; sized in initialize
 };
 

@@ -63,14 +63,6 @@ void silenceOutput(ProcessData& data) {
     silenceBus<Sample32>(data.outputs[0], data.numSamples);
 }
 
-// Point `index` of a queue when the host delivers it and its offset lies in the block (any
-// offset >= 0 in a block of 0 samples).
-bool readPoint(IParamValueQueue& queue, int32 index, int32_t numSamples, int32& offset,
-               ParamValue& value) {
-  if (queue.getPoint(index, offset, value) != kResultOk) return false;
-  return offset >= 0 && (numSamples == 0 || offset < numSamples);
-}
-
 void takeTransport(EffectInstance& instance, const ProcessContext& c) {
   const double tempo = (c.state & ProcessContext::kTempoValid) ? c.tempo : 120.0;
   const bool playing = (c.state & ProcessContext::kPlaying) != 0;
@@ -128,22 +120,8 @@ void Processor::processBlock(ProcessData& data) {
 
   const int32_t numSamples = data.numSamples;
   paramChanges.clear();
-  if (IParameterChanges* changes = data.inputParameterChanges) {
-    const int32 queues = changes->getParameterCount();
-    for (int32 q = 0; q < queues; ++q) {
-      IParamValueQueue* queue = changes->getParameterData(q);
-      if (queue == nullptr) continue;
-      const int32_t id = static_cast<int32_t>(queue->getParameterId());
-      const int32 points = queue->getPointCount();
-      for (int32 p = 0; p < points; ++p) {
-        int32 offset = 0;
-        ParamValue value = 0.0;
-        if (!readPoint(*queue, p, numSamples, offset, value)) continue;
-        if (paramChanges.size() == paramChanges.capacity()) break;  // full: never grow here
-        paramChanges.push_back(QueuedParamChange{offset, id, value});
-      }
-    }
-  }
+  if (IParameterChanges* changes = data.inputParameterChanges)
+    collectBlockPoints(*changes, numSamples, paramChanges, queuePointCounts_);
   const size_t count = std::min(paramChanges.size(), paramScratch_.size());
   sortByOffsetStable(paramChanges.data(), count, paramScratch_.data());
 
@@ -183,13 +161,13 @@ void Processor::holdChangesOfDroppedBlock(ProcessData& data) {
     if (queue == nullptr) continue;
     // The newest point: the latest offset, the later one of equal offsets.
     bool found = false;
-    int32 newestOffset = 0;
-    ParamValue newest = 0.0;
+    int32_t newestOffset = 0;
+    double newest = 0.0;
     const int32 points = queue->getPointCount();
     for (int32 p = 0; p < points; ++p) {
-      int32 offset = 0;
-      ParamValue value = 0.0;
-      if (!readPoint(*queue, p, data.numSamples, offset, value)) continue;
+      int32_t offset = 0;
+      double value = 0.0;
+      if (!readBlockPoint(*queue, p, data.numSamples, offset, value)) continue;
       if (found && offset < newestOffset) continue;
       found = true;
       newestOffset = offset;

@@ -1,8 +1,10 @@
 // Streams noise through the built bundle for an instruction count under callgrind (see
 // callgrind.sh): the first second warms up uncounted and unautomated (the loudness estimate
 // then holds a full history), then only the plug-in's own process calls are counted.
-// Usage: bundle_callgrind RATE BLOCK SECONDS POINTS [CLEAN_XOV]: POINTS Low Split points per
-// block (0 steady), CLEAN_XOV 1 for the "OLD" split kind.
+// Usage: bundle_callgrind RATE BLOCK SECONDS POINTS [CLEAN_XOV [STREAM]]
+//   POINTS: Low Split points per block (0 steady); CLEAN_XOV 1 for the "OLD" split kind;
+//   STREAM 1: the outputs advance through a recording as the inputs do (for cache counts with
+//   valgrind --tool=cachegrind).
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +23,9 @@ int main(int argc, char** argv) {
   const double seconds = argc > 3 ? std::atof(argv[3]) : 2;
   const int points = argc > 4 ? std::atoi(argv[4]) : 0;
   const bool cleanXov = argc > 5 && std::atoi(argv[5]) != 0;
-  bundle_bench::BundleStream stream(rate, block, seconds + bundle_bench::kWarmUpSeconds);
+  const bool streamOutputs = argc > 6 && std::atoi(argv[6]) != 0;
+  bundle_bench::BundleStream stream(rate, block, seconds + bundle_bench::kWarmUpSeconds,
+                                    Steinberg::Vst::kSample32, streamOutputs);
   if (!stream.ok()) {
     std::fprintf(stderr, "bundle_callgrind: %s\n", stream.error().c_str());
     return 1;

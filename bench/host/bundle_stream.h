@@ -2,7 +2,9 @@
 // The built ZAMP bundle loaded through host/ the way a DAW loads it, with stereo noise streamed
 // through its process call in blocks of a fixed size, for the benchmark and the instruction
 // count. The input buffers point straight into the noise, so a block costs the host nothing
-// beyond the call; a Low Split sweep can add automation points to every block.
+// beyond the call; a Low Split sweep can add automation points to every block. With streamed
+// outputs, the output buffers advance through a recording as long as the noise, as a host
+// that renders from memory hands them, instead of being the same block buffer every time.
 
 #include <memory>
 #include <random>
@@ -29,10 +31,11 @@ class BundleStream {
   // Loads the bundle, sets it up for `rate` and blocks of `block` frames of `sampleSize` and
   // makes `seconds` of noise. ok() tells whether all of it worked.
   BundleStream(double rate, int block, double seconds,
-               Steinberg::int32 sampleSize = Steinberg::Vst::kSample32)
-      : rate_(rate), block_(block), sampleSize_(sampleSize) {
+               Steinberg::int32 sampleSize = Steinberg::Vst::kSample32, bool streamOutputs = false,
+               const std::string& bundle = ZAMP_BUNDLE)
+      : rate_(rate), block_(block), sampleSize_(sampleSize), streamOutputs_(streamOutputs) {
     static vsthost::HostContext host("bundle_bench");
-    module_ = vsthost::Module::load(ZAMP_BUNDLE, &host, &error_);
+    module_ = vsthost::Module::load(bundle, &host, &error_);
     if (!module_) return;
     plugin_ = vsthost::Plugin::create(*module_, host, &error_);
     if (!plugin_) return;
@@ -56,6 +59,11 @@ class BundleStream {
       noise32_[c].resize(frames_);
       noise64_[c].resize(frames_);
       for (size_t i = 0; i < frames_; ++i) noise64_[c][i] = noise32_[c][i] = float(u(rng));
+      if (!streamOutputs_) continue;
+      if (sampleSize_ == Steinberg::Vst::kSample64)
+        recorded64_[c].resize(frames_);
+      else
+        recorded32_[c].resize(frames_);
     }
     lowSplit_ = 88.3;
   }
@@ -87,6 +95,16 @@ class BundleStream {
       in.channelBuffers64 = channels64_;
     else
       in.channelBuffers32 = channels32_;
+    if (streamOutputs_) {
+      Steinberg::Vst::AudioBusBuffers& out = io_->data().outputs[0];
+      if (sampleSize_ == Steinberg::Vst::kSample64) {
+        for (int c = 0; c < 2; ++c) recorded64Channels_[c] = recorded64_[c].data() + start;
+        out.channelBuffers64 = recorded64Channels_;
+      } else {
+        for (int c = 0; c < 2; ++c) recorded32Channels_[c] = recorded32_[c].data() + start;
+        out.channelBuffers32 = recorded32Channels_;
+      }
+    }
     for (int p = 0; p < points && p < kMaxPointsPerBlock; ++p) {
       lowSplit_ += lowSplitStep_;
       if (lowSplit_ > 130 || lowSplit_ < 60) lowSplitStep_ = -lowSplitStep_;
@@ -128,6 +146,7 @@ class BundleStream {
   double rate_;
   int block_;
   Steinberg::int32 sampleSize_;
+  bool streamOutputs_;
   std::string error_;
   std::unique_ptr<vsthost::Module> module_;
   std::unique_ptr<vsthost::Plugin> plugin_;
@@ -137,6 +156,10 @@ class BundleStream {
   std::vector<double> noise64_[2];
   float* channels32_[2] = {};
   double* channels64_[2] = {};
+  std::vector<float> recorded32_[2];
+  std::vector<double> recorded64_[2];
+  float* recorded32Channels_[2] = {};
+  double* recorded64Channels_[2] = {};
   double lowSplit_ = 88.3, lowSplitStep_ = 0.7;
 };
 

@@ -1,4 +1,5 @@
-// The stable offset ordering of a block's parameter points.
+// The collection of a block's parameter points into a list of fixed capacity, and their
+// stable offset ordering.
 
 #include "vst/param_changes.h"
 
@@ -8,8 +9,36 @@
 #include <random>
 #include <vector>
 
+#include "test_host.h"
+
 namespace jsfx::vst3 {
 namespace {
+
+TEST(CollectBlockPoints, ThinningTakesOnlyPointsTheHostDeliversInsideTheBlock) {
+  // Two queues over a list of 8: the first ends with a point the host fails to deliver and one
+  // past the block, which leave its last taken point at offset 57.
+  testing_vst::ParamChanges changes;
+  testing_vst::ParamQueue& first = changes.add(1, 0, 0.0);
+  Steinberg::int32 index = 0;
+  for (int p = 1; p < 20; ++p) first.addPoint(p * 3, p / 100.0, index);
+  first.addPoint(61, 0.9, index);
+  first.failing = {20};
+  first.addPoint(64, 0.95, index);  // past the 64-frame block
+  testing_vst::ParamQueue& second = changes.add(2, 5, 0.5);
+  second.addPoint(5, 0.6, index);  // overrides the first at the same offset
+  std::vector<QueuedParamChange> list;
+  list.reserve(8);
+  std::vector<int32_t> counts(4);
+  collectBlockPoints(changes, 64, list, counts);
+  ASSERT_EQ(list.size(), 8u);
+  // Seven of the first queue's 20 taken points, each ending an equal stretch, then the second's.
+  const std::vector<int32_t> offsets = {6, 15, 24, 33, 42, 51, 57, 5};
+  for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].offset, offsets[i]) << i;
+  EXPECT_EQ(list[6].id, 1);
+  EXPECT_EQ(list[6].value, 0.19);
+  EXPECT_EQ(list[7].id, 2);
+  EXPECT_EQ(list[7].value, 0.6);
+}
 
 TEST(SortByOffsetStable, MatchesAStableSortForAnyShape) {
   std::mt19937 random(7);

@@ -161,6 +161,22 @@ TEST(ProcessBlock, BypassAndEditStateValues) {
   }
 }
 
+TEST(ProcessBlock, AnEditStateRequestAfterAMillionSliderPointsIsKept) {
+  // An undo key only an editor gesture makes, so this is checked at the processor: the
+  // request that follows a queue far beyond the point list still reaches the controller.
+  Rig rig;
+  Buses<float> in({2}, 512), out({2}, 512);
+  ParamChanges changes;
+  ParamQueue& slider = changes.add(1, 0, 0.0);
+  int32 index = 0;
+  for (int p = 1; p < 1000000; ++p) slider.addPoint(p * 512 / 1000000, p < 999999 ? 0.25 : 0.75, index);
+  changes.add(1001, 511, 5.0 / 65535.0);
+  ProcessData data = blockData(in, out, 512, &changes);
+  rig.p()->process(data);
+  EXPECT_EQ(rig.p()->shared->requestedKey.load(), 5);
+  EXPECT_EQ(rig.probe().slider1, 75);
+}
+
 TEST(ProcessBypass, FadesOverTenMilliseconds) {
   const struct {
     double rate;
