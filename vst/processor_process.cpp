@@ -79,6 +79,11 @@ void takeTransport(EffectInstance& instance, const ProcessContext& c) {
 tresult PLUGIN_API Processor::process(ProcessData& data) {
   if (data.numSamples < 0 || !shared) return kResultOk;
   DenormalsOffGuard denormalsOff;
+  // Marked once the lock is let go: the user-interface thread times its locked work by it.
+  struct BlockEnd {
+    Shared& shared;
+    ~BlockEnd() { shared.noteBlockEnd(); }
+  } blockEnd{*shared};
   try {
     std::unique_lock<std::mutex> lock(shared->mutex, std::try_to_lock);
     if (!lock.owns_lock() && !shared->waitForQuickSave(lock)) {

@@ -67,6 +67,7 @@ tresult PLUGIN_API Processor::setState(IBStream* stream) {
 
     EffectInstance& instance = shared->instance;
     {
+      shared->awaitBlockGap();  // blocks that come while the load holds the lock go silent
       std::lock_guard<std::mutex> lock(shared->mutex);
       Program& program = shared->program();
       shared->startNewHistory();

@@ -2,6 +2,7 @@
 
 #include "vst/shared.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -13,6 +14,7 @@ Shared::Shared(std::unique_ptr<Program> program)
     : instance(std::move(program), &pluginDefinition().descriptor()) {}
 
 QuickSaveLock::QuickSaveLock(Shared& shared) : shared_(shared) {
+  shared_.awaitBlockGap();
   ++shared_.quickSaveInProgress;
   // The waiting block takes the free lock within moments; only then does this holder queue.
   while (shared_.blockWaiting.load() > 0) std::this_thread::yield();
@@ -47,6 +49,35 @@ bool Shared::waitForQuickSave(std::unique_lock<std::mutex>& lock) {
     else
       std::this_thread::sleep_for(kNap);
   }
+}
+
+namespace {
+
+int64_t steadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void Shared::noteBlockEnd() {
+  const int64_t now = steadyNanoseconds();
+  const int64_t previous = lastBlockEndNs.exchange(now);
+  if (previous > 0) blockIntervalNs.store(now - previous);
+}
+
+void Shared::awaitBlockGap() const {
+  const int64_t end = lastBlockEndNs.load(), interval = blockIntervalNs.load();
+  if (end <= 0 || interval <= 0) return;
+  constexpr int64_t kIdleNs = 100'000'000;      // no block for this long: none are running
+  constexpr int64_t kLongestWaitNs = 50'000'000;
+  const int64_t now = steadyNanoseconds(), since = now - end;
+  if (since > kIdleNs || since > 4 * interval) return;
+  if (since < interval / 2) return;  // inside the gap already
+  const int64_t deadline = now + std::min(interval + interval / 2, kLongestWaitNs);
+  while (lastBlockEndNs.load() == end && steadyNanoseconds() < deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
 void Shared::publishLatencyChange() {

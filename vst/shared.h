@@ -61,6 +61,13 @@ class Shared {
   // left while the lock stays busy (a state load holds it: the block goes silent instead).
   bool waitForQuickSave(std::unique_lock<std::mutex>& lock);
 
+  // The audio thread marks the end of every block it was handed. A user-interface thread about
+  // to hold the instance lock first waits for the gap after a block (at most about one block's
+  // time, and not at all while no blocks run), so that its short work is over before the next
+  // block comes and the audio thread seldom finds the lock held.
+  void noteBlockEnd();
+  void awaitBlockGap() const;
+
   // Members in order; destruction runs backwards: snapshots, then gfx, then the instance.
   EffectInstance instance;
   GfxContext gfx;
@@ -74,6 +81,8 @@ class Shared {
   // 1 while an audio block waits for a quick-save holder: the next holder lets it in first.
   std::atomic<int32_t> blockWaiting{0};
   std::atomic<int64_t> lastBlobSize{0};
+  std::atomic<int64_t> lastBlockEndNs{0};   // steady clock, 0 before the first block
+  std::atomic<int64_t> blockIntervalNs{0};  // between the last two block ends
   std::map<int32_t, Snapshot> snapshots;
   std::atomic<int32_t> currentKey{0};
   std::atomic<int32_t> requestedKey{-1};
