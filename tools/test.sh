@@ -9,9 +9,9 @@ passed=0
 failed=0
 run_suite() {
   local flavour=$1 log
-  echo "== $flavour build"
+  echo "== $flavour build ($(date +%T))"
   bash "$here/tools/build.sh" "$flavour"
-  echo "== $flavour tests"
+  echo "== $flavour tests ($(date +%T))"
   log=$(mktemp)
   local status=0
   (cd "$here/build/$flavour" && ctest --output-on-failure -j "${JSFX_JOBS:-$(nproc)}") | tee "$log" || status=$?
@@ -24,7 +24,7 @@ run_suite() {
   passed=$((passed + ${total:-0} - ${bad:-0}))
   failed=$((failed + ${bad:-0}))
   if [ "$status" -ne 0 ]; then
-    echo "$passed passed, $failed failed"
+    echo "$passed passed, $failed failed ($(date +%T))"
     exit "$status"
   fi
 }
@@ -37,8 +37,8 @@ suites=${JSFX_TEST_SUITES:-"plain asan tsan"}
 for s in $suites; do run_suite "$s"; done
 
 if [ -x "$here/fuzz/run.sh" ] && [ "${JSFX_SKIP_FUZZ:-0}" != 1 ]; then
-  echo "== fuzzers"
+  echo "== fuzzers ($(date +%T))"
   bash "$here/tools/build.sh" fuzz
   bash "$here/fuzz/run.sh" "$here/build/fuzz" "${JSFX_FUZZ_SECONDS:-20}"
 fi
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed ($(date +%T))"
