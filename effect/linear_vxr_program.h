@@ -15,11 +15,15 @@
 #include "effect/arithmetic.h"
 #include "effect/filter_bank.h"
 #include "effect/memory_layout.h"
+#include "effect/preset_constants.h"
 #include "effect/signal_run.h"
 #include "effect/variables.h"
-#include "jsfx/builtins/preset_folder.h"
 #include "jsfx/program.h"
 #include "jsfx/shared_value.h"
+
+namespace jsfx {
+class PresetFolderStep;
+}
 
 namespace linear_vxr {
 
@@ -225,6 +229,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   double deleteUserPreset(double k);  // the preset menu, after its confirmation
   double firstFreeUserSlot();         // -1 when all 98 are used
   double saveAsNewUserPreset();       // the name dialog for the first free user preset
+  double currentUserPreset();  // k of the current user preset, or -1
   double setCurrentUser(double k);
   double setUserName(double k, double string);
   double userNameToString(double k, double string);
@@ -246,17 +251,17 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
 
   // Local preset k, segment by segment as a bank item holds it, and whether item i holds
   // such a copy.
-  static constexpr int kBankItemValues = 96;
+  static constexpr int kBankItemValues =
+      linear_vxr::presets::kRecordSize + linear_vxr::presets::kNameLength;
   void copyLocalPreset(double k, double* values);
   bool bankItemHolds(double i, const double* values);
 
  private:
-  std::unique_ptr<jsfx::PresetFolderStep> openBankStep(bool writes);
+  std::unique_ptr<jsfx::PresetFolderStep> beginBankChange(bool writes);
   void ensureBank();
   double saveBankItemFile(jsfx::PresetFolderStep& step, double k);
   double syncBankFiles(jsfx::PresetFolderStep& step);
-  bool bankSlotFree(const jsfx::PresetFolderStep& step, double k);
-  double firstFreeBankSlot(const jsfx::PresetFolderStep& step);
+  double slotForNewPreset(const jsfx::PresetFolderStep& step, double k);
   double matchingBankItem(double k);
   double currentAfterSync();
   void finishBankChange(double newCurrent);
@@ -391,7 +396,6 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   // Otherwise it replaces the preset it was opened for, as it was then; the save step checks
   // that its slot still holds that preset.
   double replacedPreset[kBankItemValues] = {};
-  bool savedAsReplace = false;
 
   // One-line UTF-8 text field (ui_text_field.cpp): one field at a time, its caret and view in
   // pt_pos and pt_view. Strings are handles; positions are byte indices.

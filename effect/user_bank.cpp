@@ -56,14 +56,9 @@ double LinearVXR_Program::bankValuesEqual(double a, double b) {
 }
 
 double LinearVXR_Program::bankItemEquals(double k, double i) {
-  for (int s = 0; s < 4; ++s) {
-    const int32_t n = linear_vxr::loopCount(bankSegmentLength(s));
-    const double local = bankSegmentAddress(s, k);
-    const double bank = bankItemBase(i) + bankSegmentOffset(s);
-    for (int32_t j = 0; j < n; ++j)
-      if (bankValuesEqual(cell(local + j), gmemCell(this, bank + j)) == 0) return 0;
-  }
-  return 1;
+  double preset[kBankItemValues];
+  copyLocalPreset(k, preset);
+  return bankItemHolds(i, preset) ? 1 : 0;
 }
 
 double LinearVXR_Program::copyBankItem(double k, double i, double direction) {
@@ -130,6 +125,12 @@ double LinearVXR_Program::saveAsNewUserPreset() {
   openNameEntryAt(k);
   nameEntryAsNew = true;
   return 0;
+}
+
+double LinearVXR_Program::currentUserPreset() {
+  return preset_current >= snap_user && preset_current < snap_user + num_user
+             ? preset_current - snap_user
+             : -1;
 }
 
 double LinearVXR_Program::setCurrentUser(double k) {

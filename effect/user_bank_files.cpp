@@ -33,15 +33,19 @@ double& gmemCell(jsfx::Program* program, double index) { return *gmemValues(prog
 
 }  // namespace
 
-// A step on the bank's category folder. It makes a missing folder only when something will be
+// The start of every change: the bank exists and holds what the files hold now, in a step on
+// the bank's category folder. The step makes a missing folder only when something will be
 // written into it: a change, or the bank's used items written back.
-std::unique_ptr<jsfx::PresetFolderStep> LinearVXR_Program::openBankStep(bool writes) {
+std::unique_ptr<jsfx::PresetFolderStep> LinearVXR_Program::beginBankChange(bool writes) {
+  ensureBank();
   std::string category;
   jsfx::copyString(this, kUbFolder, &category);
   bool anyUsed = false;
   for (int k = 0; k < presets::kUserCount && !anyUsed; ++k) anyUsed = bankItemUsed(k) != 0;
-  return std::make_unique<jsfx::PresetFolderStep>(*this, category.empty() ? nullptr : &category,
-                                                  writes || anyUsed);
+  auto step = std::make_unique<jsfx::PresetFolderStep>(
+      *this, category.empty() ? nullptr : &category, writes || anyUsed);
+  syncBankFiles(*step);
+  return step;
 }
 
 void LinearVXR_Program::ensureBank() {
@@ -81,57 +85,51 @@ double LinearVXR_Program::syncBankFiles(jsfx::PresetFolderStep& step) {
   return 0;
 }
 
-// A slot a new preset may take: no item, and no file of any kind (one the store cannot read
-// still belongs to someone).
-bool LinearVXR_Program::bankSlotFree(const jsfx::PresetFolderStep& step, double k) {
-  return bankItemUsed(k) == 0 && !step.taken(int32_t(k));
-}
-
-double LinearVXR_Program::firstFreeBankSlot(const jsfx::PresetFolderStep& step) {
+// The slot a new preset takes: k when it is free, else the first free one, else -1. A slot is
+// free with no item and no file of any kind (one the store cannot read still belongs to
+// someone).
+double LinearVXR_Program::slotForNewPreset(const jsfx::PresetFolderStep& step, double k) {
+  const auto isFree = [&](double i) { return bankItemUsed(i) == 0 && !step.taken(int32_t(i)); };
+  if (isFree(k)) return k;
   for (int i = 0; i < presets::kUserCount; ++i)
-    if (bankSlotFree(step, i)) return i;
+    if (isFree(i)) return i;
   return -1;
 }
 
 // The first used item that equals local preset k, or -1.
 double LinearVXR_Program::matchingBankItem(double k) {
+  double preset[kBankItemValues];
+  copyLocalPreset(k, preset);
   for (int i = 0; i < presets::kUserCount; ++i)
-    if (bankItemUsed(i) != 0 && bankItemEquals(k, i) != 0) return i;
+    if (bankItemUsed(i) != 0 && bankItemHolds(i, preset)) return i;
   return -1;
 }
 
-// The end of every step: every other instance reloads, this one too, and the current user
-// preset follows its settings to the item that holds them now (or stops being current).
+// The current user preset once the files were read: the item that equals its local settings,
+// or -1.
+double LinearVXR_Program::currentAfterSync() {
+  const double c = currentUserPreset();
+  return c >= 0 && localUserSlotUsed(c) != 0 ? matchingBankItem(c) : -1;
+}
+
+// The end of every change: every other instance reloads, this one too, and a current user
+// preset becomes newCurrent (-1: none).
 void LinearVXR_Program::finishBankChange(double newCurrent) {
   gmemCell(this, ub_gmem + 1) += 1;  // raised also when nothing changed
-  const double last = snap_user + num_user - 1;
-  const bool userCurrent = preset_current >= snap_user && preset_current <= last;
-  if (userCurrent && !nearlyEqual(newCurrent, preset_current - snap_user)) setCurrentUser(newCurrent);
+  const double current = currentUserPreset();
+  if (current >= 0 && !nearlyEqual(newCurrent, current)) setCurrentUser(newCurrent);
   reloadBank();
 }
 
-// The current user preset (its number, or -1) once the files were read: the item that equals
-// its local settings.
-double LinearVXR_Program::currentAfterSync() {
-  const double last = snap_user + num_user - 1;
-  if (!(preset_current >= snap_user && preset_current <= last)) return -1;
-  const double c = preset_current - snap_user;
-  return localUserSlotUsed(c) != 0 ? matchingBankItem(c) : -1;
-}
-
 double LinearVXR_Program::mergeWithFiles(bool addLocal) {
-  ensureBank();
-  const auto step = openBankStep(addLocal);
-  syncBankFiles(*step);
-  const double last = snap_user + num_user - 1;
-  const double current =
-      preset_current >= snap_user && preset_current <= last ? preset_current - snap_user : -1;
+  const auto step = beginBankChange(addLocal);
+  const double current = currentUserPreset();
   double newCurrent = current;
   for (int k = 0; k < presets::kUserCount; ++k) {
     if (localUserSlotUsed(k) == 0) continue;
     double target = matchingBankItem(k);
     if (target < 0 && addLocal) {
-      target = bankSlotFree(*step, k) ? k : firstFreeBankSlot(*step);
+      target = slotForNewPreset(*step, k);
       if (target >= 0) {
         copyBankItem(k, target, 1);
         saveBankItemFile(*step, target);
@@ -160,9 +158,7 @@ void LinearVXR_Program::afterStateRead() { runPendingBankMerge(); }
 // Deletes what the user saw as preset k. When another instance or process has meanwhile put
 // another preset into its slot, that preset stays.
 double LinearVXR_Program::deleteUserPreset(double k) {
-  ensureBank();
-  const auto step = openBankStep(true);
-  syncBankFiles(*step);  // the bank as the files hold it now; the local presets stay as seen
+  const auto step = beginBankChange(true);  // the local presets stay as the user saw them
   const bool ours = localUserSlotUsed(k) != 0 && bankItemUsed(k) != 0 && bankItemEquals(k, k) != 0;
   setUserName(k, linear_vxr::str::literal(linear_vxr::str::kLitEmpty));
   cell(snapAddress(snap_user + k)) = 0;  // the slider values stay
@@ -182,16 +178,14 @@ double LinearVXR_Program::saveCommittedUserPreset() {
   if (!(name_saved_slot >= 0)) return 0;
   const double k = name_saved_slot;
   name_saved_slot = -1;
-  const bool replacing = savedAsReplace;
-  savedAsReplace = false;
+  const bool replacing = !nameEntryAsNew;
+  nameEntryAsNew = false;
   storeSnap(snap_user + k);
   linear_vxr::makeRecordSound(&cell(snapAddress(snap_user + k)));
-  ensureBank();
-  const auto step = openBankStep(true);
-  syncBankFiles(*step);
+  const auto step = beginBankChange(true);
   double target = -1;
   if (replacing && bankItemUsed(k) != 0 && bankItemHolds(k, replacedPreset)) target = k;
-  if (target < 0) target = bankSlotFree(*step, k) ? k : firstFreeBankSlot(*step);
+  if (target < 0) target = slotForNewPreset(*step, k);
   double newCurrent = currentAfterSync();
   if (target >= 0) {
     copyBankItem(k, target, 1);

@@ -66,8 +66,6 @@ double LinearVXR_Program::commitNameEntry() {
     name_edit_slot = firstFreeUserSlot();
     if (name_edit_slot < 0) return 0;
   }
-  savedAsReplace = !nameEntryAsNew;
-  nameEntryAsNew = false;
   double edit = linear_vxr::str::kNameEdit;
   if (jsfx::strlen(this, &edit) == 0)
     linear_vxr::callBuiltin(jsfx::sprintf, this, {edit, kLiteralUserLabel, name_edit_slot + 1});

@@ -24,8 +24,6 @@ uint64_t loadLittle64(const uint8_t* in) {
 
 }  // namespace
 
-size_t PresetFileSource::read(void* into, size_t size) { return std::fread(into, 1, size, file_); }
-
 size_t PresetMemorySource::read(void* into, size_t size) {
   const size_t n = std::min(size, size_ - position_);
   if (n > 0) std::memcpy(into, data_ + position_, n);

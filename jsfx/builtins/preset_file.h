@@ -24,15 +24,6 @@ class PresetByteSource {
   virtual size_t read(void* into, size_t size) = 0;
 };
 
-class PresetFileSource : public PresetByteSource {
- public:
-  explicit PresetFileSource(FILE* file) : file_(file) {}
-  size_t read(void* into, size_t size) override;
-
- private:
-  FILE* file_;
-};
-
 class PresetMemorySource : public PresetByteSource {
  public:
   PresetMemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}

@@ -4,7 +4,6 @@
 #include "jsfx/builtins/preset_folder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "jsfx/builtins/preset_file.h"
@@ -38,8 +37,7 @@ int32_t slotOfEntry(const std::string& name) {
     number = number * 10 + (name[digits++] - '0');
   if (digits < 2 || number < 1 || number > INT32_MAX) return -1;
   const int32_t slot = int32_t(number - 1);
-  const std::string prefix = presetFilePrefix(slot);
-  return name.compare(0, prefix.size(), prefix) == 0 && isPresetFileOf(name, prefix) ? slot : -1;
+  return isPresetFileOf(name, presetFilePrefix(slot)) ? slot : -1;
 }
 
 // Up to maximum values of the preset file at path; 0 when it is no regular file, cannot be
@@ -108,7 +106,7 @@ void PresetFolderStep::list() {
     if (slot >= 0)
       slots_[slot].push_back(std::move(name));
     else if (isSaveTemporary(name, &stem))
-      temporaries_.push_back(std::move(name));
+      temporaries_.emplace_back(std::move(name), stem);
     return true;
   });
   state_ = listed ? PresetFolderState::kListed : PresetFolderState::kUnlistable;
@@ -117,10 +115,8 @@ void PresetFolderStep::list() {
 // What an interrupted save can leave: its temporary, and (when it died between putting the
 // new file in place and removing the old one) two files in one slot.
 void PresetFolderStep::tidy() {
-  std::string stem;
-  for (const std::string& name : temporaries_)
-    if (isSaveTemporary(name, &stem) && sys::isStaleTemporary(name, stem))
-      sys::removeFile(pathOf(name));
+  for (const auto& [name, stem] : temporaries_)
+    if (sys::isStaleTemporary(name, stem)) sys::removeFile(pathOf(name));
   temporaries_.clear();
 
   for (auto& [slot, names] : slots_) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sys {
@@ -50,7 +51,6 @@ class PresetFolderStep {
   bool canWrite() const { return canWrite_; }
   // Whether a presets folder is set at all.
   bool hasStore() const { return !folder_.empty(); }
-  const std::string& folder() const { return folder_; }
 
   // The slot holds a file of its own (one that reads as a preset or any other entry named so).
   bool taken(int32_t slot) const;
@@ -77,7 +77,8 @@ class PresetFolderStep {
   PresetFolderState state_ = PresetFolderState::kAbsent;
   bool canWrite_ = false;
   std::map<int32_t, std::vector<std::string>> slots_;  // the slots' entries in listing order
-  std::vector<std::string> temporaries_;               // entries that look like save temporaries
+  // Entries that look like save temporaries, with the stem each was made for.
+  std::vector<std::pair<std::string, std::string>> temporaries_;
 };
 
 // Sets the presets folder ("" switches the store off). The store never creates it itself; a
