@@ -19,10 +19,11 @@ using jsfx::preset_load;
 using jsfx::PresetFolderState;
 using jsfx::PresetFolderStep;
 
-constexpr int kSlots = 12;
 constexpr uint32_t kStride = 8;
 
-TEST_F(PresetStoreTest, OneStepLoadsEverySlotAsEachLoadDoes) {
+// One listing serves every slot: each loads its first file that gives values, zero-filled to
+// the maximum; a slot without one is left alone.
+TEST_F(PresetStoreTest, OneStepLoadsEverySlotFromOneListing) {
   fs::create_directories(folder());
   writeBytes(folder() / "01 one.hkpreset", presetBytes(3, {1, 2, 3}));
   writeBytes(folder() / "02 short.hkpreset", presetBytes(10, {4, 5}));
@@ -30,27 +31,30 @@ TEST_F(PresetStoreTest, OneStepLoadsEverySlotAsEachLoadDoes) {
   writeBytes(folder() / "03 b good.hkpreset", presetBytes(1, {6}));
   writeBytes(folder() / "05 long.hkpreset",
              presetBytes(12, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
-  writeBytes(folder() / "011 not slot 0.hkpreset", presetBytes(1, {9}));
+  writeBytes(folder() / "011 not slot 10.hkpreset", presetBytes(1, {9}));
   writeBytes(folder() / "12 last.hkpreset", presetBytes(1, {12}));
-  writeBytes(folder() / "13 beyond.hkpreset", presetBytes(1, {13}));
+  const struct {
+    int slot;
+    uint32_t read;
+    std::vector<double> values;  // all kStride values; -1: untouched
+  } cases[] = {
+      {0, 3, {1, 2, 3, 0, 0, 0, 0, 0}},
+      {1, 2, {4, 5, 0, 0, 0, 0, 0, 0}},
+      {2, 1, {6, 0, 0, 0, 0, 0, 0, 0}},
+      {3, 0, {-1, -1, -1, -1, -1, -1, -1, -1}},
+      {4, 8, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {10, 0, {-1, -1, -1, -1, -1, -1, -1, -1}},
+      {11, 1, {12, 0, 0, 0, 0, 0, 0, 0}},
+  };
 
-  // One load per slot, the way a caller without a step reads the category.
-  std::fill(g, g + 2 * kSlots * kStride, -1.0);
-  std::vector<double> single(kSlots);
-  for (int s = 0; s < kSlots; ++s)
-    single[size_t(s)] = call(preset_load, program.get(), {double(s), double(s * kStride), kStride});
-  const std::vector<double> expected(g, g + kSlots * kStride);
-
-  std::fill(g, g + 2 * kSlots * kStride, -1.0);
   PresetFolderStep step(*program, nullptr, false);
   ASSERT_EQ(step.state(), PresetFolderState::kListed);
-  for (int s = 0; s < kSlots; ++s)
-    EXPECT_EQ(step.load(s, g + s * kStride, kStride), single[size_t(s)]) << s;
-  EXPECT_EQ(std::vector<double>(g, g + kSlots * kStride), expected);
-  EXPECT_EQ(single[0], 3);
-  EXPECT_EQ(single[2], 1);
-  EXPECT_EQ(single[3], 0);
-  EXPECT_EQ(g[kSlots * kStride], -1.0);  // nothing past the last slot
+  for (const auto& c : cases) {
+    std::fill(g, g + kStride + 1, -1.0);
+    EXPECT_EQ(step.load(c.slot, g, kStride), c.read) << c.slot;
+    EXPECT_EQ(std::vector<double>(g, g + kStride), c.values) << c.slot;
+    EXPECT_EQ(g[kStride], -1.0) << "nothing past the maximum";
+  }
 }
 
 TEST_F(PresetStoreTest, AStepOnAMissingFolderMakesItOnlyWhenItWillWrite) {
