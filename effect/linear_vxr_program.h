@@ -11,19 +11,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "effect/arithmetic.h"
 #include "effect/filter_bank.h"
 #include "effect/memory_layout.h"
 #include "effect/preset_constants.h"
 #include "effect/signal_run.h"
+#include "effect/user_bank_work.h"
 #include "effect/variables.h"
 #include "jsfx/program.h"
 #include "jsfx/shared_value.h"
-
-namespace jsfx {
-class PresetFolderStep;
-}
 
 namespace linear_vxr {
 
@@ -34,7 +32,7 @@ extern const char* const NamedStringList[18];
 extern const jsfx::EmbeddedFile kEmbeddedFiles[1];
 
 constexpr int kSliderCount = 31;
-constexpr int kLiteralCount = 135;
+constexpr int kLiteralCount = 151;
 constexpr int kNamedStringCount = 18;
 
 // The mouse position the interface is given while an overlay (the About box, the name
@@ -202,12 +200,14 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   double recallPresetSliders(double base);
 
   // ---- shared user bank and preset files (user_bank.cpp, user_bank_files.cpp, user_names.cpp)
-  // Every instance keeps a local copy of the 98 user presets; the shared copy lives in the
-  // gmem block and each used item is mirrored as a preset file, and the files decide. Every
-  // change of the bank is one step on the folder that reads the files before it picks a slot
-  // or writes (user_bank_files.cpp). User-interface thread only, and never while the audio
-  // thread may wait: from @gfx (pollBank first thing in every frame) and after a state read
-  // (afterStateRead), never inside @serialize.
+  // Every instance shows the 98 user presets in its local copy; the shared copy lives in the
+  // gmem block, each used item is mirrored as a preset file, and the files decide. A change
+  // is queued (bankWork) and done by a step on the folder that reads the files before it picks
+  // a slot or writes (user_bank_files.cpp); a step that cannot have the folder at once leaves
+  // the work for a later frame or timer tick, and the local copy shows the waiting presets
+  // meanwhile. User-interface thread only, and never while the audio thread may wait: from
+  // @gfx (pollBank first thing in every frame), after a state read (afterStateRead) and from
+  // the shell's timer (deferredWork), never inside @serialize.
   double bankItemBase(double k);
   double bankItemSize();
   double bankSegmentAddress(double segment, double k);
@@ -218,15 +218,14 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   double bankValuesEqual(double a, double b);
   double bankItemEquals(double k, double i);
   double copyBankItem(double k, double i, double direction);  // direction 1: local to bank
+  // The local presets become the bank's items, less the ones this instance is deleting, with
+  // the presets it has yet to save in free slots; the current preset follows its settings.
   double reloadBank();
   double pollBank();
-  // A project state's presets meet the bank: the files first, then this instance's presets
-  // that no item holds go into free slots and their files.
-  double mergeBank();
-  // The bank and this instance's presets follow the files; nothing of this instance is added
-  // (a snapshot recall, the first frame).
+  // The files read again now (waiting for another process a moment at most): the preset
+  // menu and the Save button show what the folder holds when they open.
   double refreshBank();
-  double deleteUserPreset(double k);  // the preset menu, after its confirmation
+  double deleteUserPreset(double k);  // 0 when done or delayed, -1 when the folder refused it
   double firstFreeUserSlot();         // -1 when all 98 are used
   double saveAsNewUserPreset();       // the name dialog for the first free user preset
   double currentUserPreset();  // k of the current user preset, or -1
@@ -237,35 +236,62 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   // Ends the name dialog with the text of name_edit as the name of user preset name_edit_slot
   // (empty: "User" and the slot number plus one) and leaves the slot in name_saved_slot.
   double commitNameEntry();
-  // The end of the frame after commitNameEntry: stores the current settings under the typed
-  // name into the dialog's slot when it is still free (a Replace: when it still holds the
-  // preset it replaces), else into the first free one, makes it current and publishes it;
-  // nothing while name_saved_slot < 0, and nothing saved when no slot is free.
+  // The end of the frame after commitNameEntry: the current settings under the typed name
+  // are saved into the dialog's slot when it is still free (a Replace: when it still holds
+  // the preset it replaces), else into the first free one, and made current. A folder that
+  // refuses the save opens the dialog again with the reason; a busy one delays it.
   double saveCommittedUserPreset();
 
-  // The bank merge a state read leaves to be done once the instance lock is let go.
+  // The bank work a state read leaves to be done once the instance lock is let go.
   enum BankMerge { kNoBankMerge, kRefreshBank, kMergeBank };
   int pendingBankMerge = kNoBankMerge;
   void afterStateRead() override;
+  void deferredWork() override;
   double runPendingBankMerge();
 
   // Local preset k, segment by segment as a bank item holds it, and whether item i holds
   // such a copy.
-  static constexpr int kBankItemValues =
-      linear_vxr::presets::kRecordSize + linear_vxr::presets::kNameLength;
+  static constexpr int kBankItemValues = linear_vxr::kPresetValues;
   void copyLocalPreset(double k, double* values);
+  void copyPresetToLocal(double k, const double* values);
   bool bankItemHolds(double i, const double* values);
 
+  // What the preset menu says of the bank: user preset k waits to be saved; the line that
+  // tells why presets wait or a change failed, formatted into string (false: nothing to say).
+  bool userPresetUnsaved(double k) const { return k >= 0 && k < 98 && shownUnsaved[int(k)]; }
+  bool bankStatusCaption(double string);
+  // The reason a change could not be made, in the help language.
+  double folderErrorText(jsfx::PresetFolderError error);
+  // Why the name dialog is open again: the folder refused the save (kNone: it was not).
+  jsfx::PresetFolderError nameEntryError = jsfx::PresetFolderError::kNone;
+
+  linear_vxr::BankWork bankWork;
+  // Presets a state brought past the 98 slots: read by @serialize, queued after the read.
+  std::vector<linear_vxr::PresetValues> stateOverflow;
+
  private:
-  std::unique_ptr<jsfx::PresetFolderStep> beginBankChange(bool writes);
+  std::unique_ptr<jsfx::PresetFolderStep> beginBankStep(double lockWaitSeconds);
   void ensureBank();
-  double saveBankItemFile(jsfx::PresetFolderStep& step, double k);
-  double syncBankFiles(jsfx::PresetFolderStep& step);
+  bool saveBankItemFile(jsfx::PresetFolderStep& step, double k);
+  void syncBankFiles(jsfx::PresetFolderStep& step);
   double slotForNewPreset(const jsfx::PresetFolderStep& step, double k);
-  double matchingBankItem(double k);
-  double currentAfterSync();
-  void finishBankChange(double newCurrent);
-  double mergeWithFiles(bool addLocal);
+  double matchingBankItem(const double* values);
+  void finishBankChange();
+  // reloadBank; forgetGoneCurrent: a current user preset that no slot shows any more stops
+  // being current (after a step of this instance), else its number stays.
+  void showBank(bool forgetGoneCurrent);
+  // Does the queued work when the folder can be had (now: whatever the retry time says).
+  void runBankWork(double lockWaitSeconds, bool now);
+  void applyBankWork(jsfx::PresetFolderStep& step);
+  void applyBankWorkWithoutFolder();
+  bool writeBankItem(jsfx::PresetFolderStep& step, double k, const double* values);
+  // Queues a save (replaces: the slot of the preset it replaces, or -1); its id, or 0 when the
+  // queue is full.
+  uint64_t queueSave(const double* values, double replaces, const double* replaced,
+                     double shownAt, bool merges);
+  void queueStatePresets();
+  double bankClock();
+  bool shownUnsaved[linear_vxr::presets::kUserCount] = {};
 
  public:
   // ---- saved state (serialize.cpp) ----
@@ -390,6 +416,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   // openNameEntryAt is the entry of the save commands.
   double openNameEntry(double k);
   double openNameEntryAt(double k);
+  void reopenNameEntry(double k, bool replacing, jsfx::PresetFolderError error);
   // The dialog was opened for the first free user preset: its commit takes the first free
   // one again when another instance has used that slot meanwhile.
   bool nameEntryAsNew = false;

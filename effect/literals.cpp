@@ -134,12 +134,22 @@ static constexpr jsfx::StringLiteral kLiteralList[] = {
     LIT("The JSFX host sizes a JSFX window: drag its corner. The VST3 offers 50...150 %."),
     LIT("Клик в другом месте закрывает окно."), LIT("Click anywhere else to close."),
     LIT("Клик в любом месте закрывает окно."), LIT("Click anywhere to close."),
+    // 135-150: what the presets folder did with a change, Russian then English
+    LIT("%s (не сохранён)"), LIT("%s (not saved)"),
+    LIT("Папка пресетов занята: сохраню, как освободится"),
+    LIT("The presets folder is busy: saving once it is free"),
+    LIT("Не сохранено: %s"), LIT("Not saved: %s"),
+    LIT("Не удалено: %s"), LIT("Not deleted: %s"),
+    LIT("нет прав на запись в папку пресетов"), LIT("no permission to write the presets folder"),
+    LIT("диск заполнен"), LIT("the disk is full"),
+    LIT("в папку пресетов не записать"), LIT("the presets folder cannot be written"),
+    LIT("Ещё %d ждут свободного места"), LIT("%d more wait for a free place"),
 };
 
 #undef LIT
 
 static_assert(sizeof(kLiteralList) / sizeof(kLiteralList[0]) == kLiteralCount,
-              "every literal number 0..134 has its text");
+              "every literal number has its text");
 
 const jsfx::StringLiteral* literalTable() { return kLiteralList; }
 

@@ -25,6 +25,9 @@ constexpr int kBankItemsOffset = 16;
 // values of the older forms it still reads.
 constexpr double kStateMark = -7342;
 constexpr double kNamesTag = -7343;
+// After the names: presets this instance keeps but has no free slot for, written only when
+// there are any (a reader that knows nothing of them stops before).
+constexpr double kWaitingTag = -7344;
 constexpr double kFormatTag = 7306;
 constexpr int kOldSlotCount = 10;  // slots of the older forms: A, B, user presets 0..7
 constexpr int kOldUserCount = 8;

@@ -6,10 +6,12 @@
 // waiting: memory work only. While the shell captures or recalls an undo snapshot it raises
 // ser_quick: the loudness estimate, which moves every few milliseconds during playback, is
 // then written as zeros and left alone on reading, so that a gesture that changed nothing
-// captures the same bytes.
+// captures the same bytes; and the user presets are left alone on reading, since they follow
+// the files and this instance's waiting saves, not the history of its settings.
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "effect/linear_vxr_program.h"
 #include "effect/memory_layout.h"
@@ -40,7 +42,32 @@ struct StateStream {
   bool more() { return jsfx::file_avail(&p, &handle) > 0; }
   void var(double& v) { jsfx::file_var(&p, &handle, &v); }
   void mem(double offset, double count) { jsfx::file_mem(&p, &handle, &offset, &count); }
+  void skip(int count) {
+    for (int i = 0; i < count; ++i) {
+      double scratch = 0;
+      var(scratch);
+    }
+  }
 };
+
+// The part after the names: presets the saving instance kept without a free slot. Each is made
+// sound; a count that is not one reads nothing.
+void readWaitingPresets(StateStream& stream, std::vector<linear_vxr::PresetValues>* into) {
+  if (!stream.more()) return;
+  double tag = 0, count = 0;
+  stream.var(tag);
+  if (!nearlyEqual(tag, presets::kWaitingTag)) return;
+  stream.var(count);
+  if (!(count >= 0 && count <= double(linear_vxr::BankWork::kMaxSaves))) return;
+  const int32_t entries = linear_vxr::loopCount(count);
+  for (int32_t e = 0; e < entries && stream.more(); ++e) {
+    linear_vxr::PresetValues preset = {};
+    for (double& v : preset) stream.var(v);
+    linear_vxr::makeRecordSound(preset.data());
+    linear_vxr::makeNameSound(preset.data() + presets::kRecordSize);
+    if (preset[0] > 0) into->push_back(preset);
+  }
+}
 
 }  // namespace
 
@@ -95,13 +122,25 @@ void LinearVXR_Program::sectionSerialize() {
       stream.var(names_slot);
       stream.mem(user_names + k * user_name_len, user_name_len);
     }
+    // Presets that wait for a free slot travel with a project state.
+    double waiting = quick ? 0 : bankWork.waitingForRoom();
+    if (waiting > 0) {
+      double tag = presets::kWaitingTag;
+      stream.var(tag);
+      stream.var(waiting);
+      for (linear_vxr::PendingSave& s : bankWork.saves)
+        if (s.shownAt < 0)
+          for (double& v : s.values) stream.var(v);
+    }
     return;
   }
 
   // ---- reading ----
   st_first = -1;
   if (stream.more()) stream.var(st_first);
-  for (int i = 0; i < presets::kSlotCount * presets::kRecordSize; ++i) cell(snaps + i) = 0;
+  // A snapshot brings A and B back; the user presets stay as they are.
+  const int slotsRead = quick ? presets::kFirstUserSlot : presets::kSlotCount;
+  for (int i = 0; i < slotsRead * presets::kRecordSize; ++i) cell(snaps + i) = 0;
 
   if (nearlyEqual(st_first, presets::kStateMark)) {
     ser_fmt = ser_tag;
@@ -118,7 +157,10 @@ void LinearVXR_Program::sectionSerialize() {
     for (int32_t e = 0; e < entries && stream.more(); ++e) {
       stream.var(st_i);
       st_i = std::floor(st_i);
-      if (st_i >= 0 && st_i < num_snap) stream.mem(snapAddress(st_i), snap_size);
+      if (st_i >= 0 && st_i < slotsRead)
+        stream.mem(snapAddress(st_i), snap_size);
+      else if (st_i >= slotsRead && st_i < num_snap)
+        stream.skip(presets::kRecordSize);
     }
   } else {
     ser_fmt = st_first;
@@ -172,11 +214,19 @@ void LinearVXR_Program::sectionSerialize() {
   }
   pm_open = 0;
   finalClamps();
-
-  // Names, then the merge with the shared bank and the preset files.
-  for (int i = 0; i < presets::kUserCount * presets::kNameLength; ++i) cell(user_names + i) = 0;
   name_edit_slot = -1;
   name_saved_slot = -1;
+  if (quick) {
+    for (int slot = 0; slot < presets::kFirstUserSlot; ++slot)
+      linear_vxr::makeRecordSound(&cell(snapAddress(slot)));
+    pendingBankMerge = std::max(pendingBankMerge, int(kRefreshBank));
+    return;
+  }
+
+  // Names, then the presets that waited for room, then the merge with the shared bank and
+  // the preset files.
+  for (int i = 0; i < presets::kUserCount * presets::kNameLength; ++i) cell(user_names + i) = 0;
+  stateOverflow.clear();
   if (stream.more()) {
     stream.var(names_tag);
     if (nearlyEqual(names_tag, presets::kNamesTag)) {
@@ -189,6 +239,7 @@ void LinearVXR_Program::sectionSerialize() {
           if (names_slot >= 0 && names_slot < num_user)
             stream.mem(user_names + names_slot * user_name_len, user_name_len);
         }
+        readWaitingPresets(stream, &stateOverflow);
       }
     }
   }
@@ -199,9 +250,8 @@ void LinearVXR_Program::sectionSerialize() {
   for (int k = 0; k < presets::kUserCount; ++k)
     linear_vxr::makeNameSound(&cell(user_names + k * user_name_len));
   // The presets read meet the shared bank and its files once the shell has let go of the
-  // instance lock: that is file work. A project state brings its presets in; a snapshot only
-  // follows the files, so an undo never brings back a preset deleted since.
-  pendingBankMerge = std::max(pendingBankMerge, quick ? int(kRefreshBank) : int(kMergeBank));
+  // instance lock: that is file work. A project state brings its presets in.
+  pendingBankMerge = kMergeBank;
 }
 
 // The Time slider (percent) for a release value of the older forms: the inverse of Time's

@@ -106,6 +106,16 @@ enum Literal : int {
   kLitHostSizesWindow = 129,         // pair
   kLitClickElsewhereToClose = 131,   // pair
   kLitClickAnywhereToClose = 133,    // pair
+
+  // 135-150: what the presets folder did with a change
+  kLitUnsavedMark = 135,     // pair: "%s (not saved)"
+  kLitFolderBusy = 137,      // pair
+  kLitNotSaved = 139,        // pair: "Not saved: %s"
+  kLitNotDeleted = 141,      // pair: "Not deleted: %s"
+  kLitFolderDenied = 143,    // pair
+  kLitFolderFull = 145,      // pair
+  kLitFolderFailed = 147,    // pair
+  kLitWaitingForRoom = 149,  // pair: "%d more wait for a free place"
 };
 
 }  // namespace str

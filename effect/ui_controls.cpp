@@ -244,19 +244,25 @@ void LinearVXR_Program::pressControls() {
   if (inRange(mx, ab_x + ab_w, ab_x + 2 * ab_w))
     selectAB(nearlyEqual(ab_active, snap_b) ? snap_a : snap_b);
   if (inRange(mx, copy_x, copy_x + copy_w)) copyToOtherAB();
-  const bool userCurrent = snap_user <= preset_current && preset_current < snap_user + num_user;
+  // The preset menu and the Save button show what the folder holds now: another process may
+  // have added or deleted presets since this editor last looked.
+  const auto userCurrent = [this] {
+    return snap_user <= preset_current && preset_current < snap_user + num_user;
+  };
   if (inRange(mx, preset_x, preset_x + preset_w)) {
     if (mx < preset_x + 18 * r) {
       stepFactoryPreset(-1);
     } else if (mx >= preset_x + preset_w - 18 * r) {
       stepFactoryPreset(+1);
     } else {
+      refreshBank();
       pm_open = 1;
-      pm_cat = userCurrent ? 2 : 1;
+      pm_cat = userCurrent() ? 2 : 1;
     }
   }
   if (inRange(mx, save_x, save_x + save_w)) {
-    if (userCurrent)
+    refreshBank();
+    if (userCurrent())
       pm_open = 2;
     else
       saveAsNewUserPreset();

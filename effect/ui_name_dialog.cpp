@@ -26,6 +26,7 @@ namespace {
 
 constexpr double kNameShow = str::named(str::k_name_show);
 constexpr double kVisible = str::named(str::k_pt_visible);
+constexpr double kErrorText = str::named(str::k_pm_label);  // the preset menu is closed meanwhile
 constexpr double kDialogFont = 19;
 constexpr double kEscape = 27, kEnter = 13;
 constexpr int kMaxKeysPerFrame = 1048576;
@@ -44,6 +45,7 @@ constexpr Rgb kLightText = {0.95, 0.95, 0.95};  // the name and the Cancel capti
 constexpr Rgb kPlaceholder = {0.5, 0.53, 0.56};
 constexpr Rgb kCancelFace = {0.22, 0.25, 0.28};
 constexpr Rgb kSaveCaption = {0.08, 0.09, 0.1};
+constexpr Rgb kError = {0.95, 0.42, 0.36};
 
 void useColour(LinearVXR_Program& p, Rgb c, double alpha = 1, double lift = 0) {
   p.setRgb(c.r + lift, c.g + lift, c.b + lift, alpha);
@@ -65,6 +67,7 @@ void drawCaption(LinearVXR_Program& p, double text, double x, double y, double w
 }  // namespace
 
 double LinearVXR_Program::openNameEntry(double k) {
+  nameEntryError = jsfx::PresetFolderError::kNone;
   name_edit_slot = k;
   copyLocalPreset(k, replacedPreset);  // what a Replace replaces
   userNameToString(k, str::kNameEdit);
@@ -83,6 +86,17 @@ double LinearVXR_Program::openNameEntry(double k) {
 }
 
 double LinearVXR_Program::openNameEntryAt(double k) { return openNameEntry(k); }
+
+// The dialog again as it was committed, the typed name kept, saying why the save failed.
+void LinearVXR_Program::reopenNameEntry(double k, bool replacing, jsfx::PresetFolderError error) {
+  name_edit_slot = k;
+  nameEntryAsNew = !replacing;
+  nameEntryError = error;
+  pm_open = 0;
+  caretToEnd(str::kNameEdit);
+  name_edit_fresh = 1;
+  gfx_hq_keys = 1;
+}
 
 void LinearVXR_Program::handleNameEntryKeys() {
   for (int i = 0; i < kMaxKeysPerFrame; ++i) {
@@ -114,10 +128,17 @@ double LinearVXR_Program::drawNameDialog() {
   outlineRect(*this, dx, dy, dw, dh);
 
   callBuiltin(jsfx::gfx_setfont, this, {kDialogFont, str::literal(str::kLitArial), 14 * s});
-  useColour(*this, kTitle);
   gfx_x = finiteOrZero(dx + 18 * s);
   gfx_y = finiteOrZero(dy + 13 * s);
-  drawString(textInHelpLanguage(str::kLitNameTitle));
+  if (nameEntryError != jsfx::PresetFolderError::kNone) {  // in place of the title: why not
+    callBuiltin(jsfx::sprintf, this, {kErrorText, textInHelpLanguage(str::kLitNotSaved),
+                                      folderErrorText(nameEntryError)});
+    useColour(*this, kError);
+    drawStringClipped(kErrorText, dx + dw - 10 * s, dy + 36 * s);
+  } else {
+    useColour(*this, kTitle);
+    drawString(textInHelpLanguage(str::kLitNameTitle));
+  }
 
   // The field, laid out (and clicked) in the dialog's font.
   const double fx = dx + 18 * s, fy = dy + 38 * s, fw = dw - 36 * s, fh = 30 * s;

@@ -24,6 +24,7 @@ namespace {
 
 constexpr double kDefaultRow = 0, kFactoryList = 1, kUserList = 2;
 constexpr double kPmLabel = linear_vxr::str::named(linear_vxr::str::k_pm_label);
+constexpr double kPmLabel2 = linear_vxr::str::named(linear_vxr::str::k_pm_label2);
 
 }  // namespace
 
@@ -39,7 +40,8 @@ double LinearVXR_Program::buildUserList() {
 
 double LinearVXR_Program::menuRowCount(double list) {
   if (nearlyEqual(list, kFactoryList)) return num_fact - 1;  // the presets after Default
-  if (nearlyEqual(list, kUserList)) return buildUserList() + 1;  // and the save row
+  // The user presets, the save row, and a line on the folder when there is something to say.
+  if (nearlyEqual(list, kUserList)) return buildUserList() + 1 + (bankStatusCaption(kPmLabel2) ? 1 : 0);
   return 0;
 }
 
@@ -62,8 +64,13 @@ double LinearVXR_Program::presetListWidth() {
   saveRowCaption();
   selectFont(11);  // the menu rows' font
   measureString(kPmLabel);
+  double widest = tw;
+  if (nearlyEqual(pm_cat, kUserList) && bankStatusCaption(kPmLabel2)) {
+    measureString(kPmLabel2);
+    widest = std::fmax(widest, tw);
+  }
   // A row is the list less 2u; its caption needs the indent, its own width and the inset.
-  const double room = (2 + linear_vxr::kMenuTextIndent + linear_vxr::kMenuTextInset) * r + tw;
+  const double room = (2 + linear_vxr::kMenuTextIndent + linear_vxr::kMenuTextInset) * r + widest;
   return std::fmax(base, room);
 }
 
@@ -147,12 +154,15 @@ void LinearVXR_Program::presetListInput() {
   } else if (pm_hit_r >= 0 && nearlyEqual(pm_cat, kFactoryList)) {
     applyFactoryPreset(pm_hit_r + 1);
   } else if (pm_hit_r >= 0 && userList) {
-    if (pm_hit_r >= pm_un) {
+    if (pm_hit_r > pm_un) {
+      close = false;  // the line on the folder
+    } else if (nearlyEqual(pm_hit_r, pm_un)) {
       pm_open = 0;
       saveAsNewUserPreset();  // opens the name dialog, or nothing when the bank is full
     } else if (truth(pm_hit_bin)) {
       pm_del = cell(pm_ulist + pm_hit_r);
       pm_open = 3;
+      bankWork.deleteError = jsfx::PresetFolderError::kNone;
       close = false;
     } else {
       pm_k = cell(pm_ulist + pm_hit_r);
@@ -160,7 +170,10 @@ void LinearVXR_Program::presetListInput() {
       preset_current = snap_user + pm_k;
     }
   }
-  if (close) pm_open = 0;
+  if (close) {
+    pm_open = 0;
+    if (userList) bankWork.deleteError = jsfx::PresetFolderError::kNone;  // it was shown
+  }
 }
 
 void LinearVXR_Program::saveMenuInput() {
@@ -199,7 +212,8 @@ void LinearVXR_Program::deleteConfirmationInput() {
   }
   if (!truth(press)) return;
   press = 0;
-  if (nearlyEqual(pm_hit_s, 1)) deleteUserPreset(pm_del);
+  // A folder that refuses the delete keeps the confirmation open, saying why.
+  const bool refused = nearlyEqual(pm_hit_s, 1) && deleteUserPreset(pm_del) < 0;
   const bool inBox = inRange(mx, dq_x, dq_x + dq_w) && inRange(my, dq_y, dq_y + dq_h);
-  if (pm_hit_s >= 0 || !inBox) pm_open = 0;
+  if (!refused && (pm_hit_s >= 0 || !inBox)) pm_open = 0;
 }

@@ -63,10 +63,17 @@ void LinearVXR_Program::drawDeleteConfirmation() {
   gfx_y = finiteOrZero(dq_y + 12 * r);
   drawStringClipped(kPmLabel2, dq_x + dq_w - 10 * r, dq_y + 40 * r);
   selectFont(10);
-  setColour(tk_keytxt);
   gfx_x = finiteOrZero(dq_x + 14 * r);
   gfx_y = finiteOrZero(dq_y + 32 * r);
-  drawString(textInHelpLanguage(str::kLitDeleteNote));
+  if (bankWork.deleteError != jsfx::PresetFolderError::kNone) {  // the folder refused it
+    callBuiltin(jsfx::sprintf, this, {kPmLabel, textInHelpLanguage(str::kLitNotDeleted),
+                                      folderErrorText(bankWork.deleteError)});
+    setRgb(0.9, 0.35, 0.3);
+    drawStringClipped(kPmLabel, dq_x + dq_w - 10 * r, dq_y + 60 * r);
+  } else {
+    setColour(tk_keytxt);
+    drawString(textInHelpLanguage(str::kLitDeleteNote));
+  }
 
   selectFont(11);
   setColour(nearlyEqual(pm_hit_s, 0) ? tk_keyhot : tk_btn);
@@ -129,7 +136,10 @@ void LinearVXR_Program::drawPresetList() {
     if (!userList) {
       drawMenuRow(pm_rx, y, pmr_w, cell(fact_nm + k + 1), hovered, 0,
                   nearlyEqual(preset_current, preset_default + k + 1) ? 1 : 0);
-    } else if (k >= pm_un) {
+    } else if (k > pm_un) {
+      bankStatusCaption(kPmLabel2);  // why presets wait, or why a change failed
+      drawMenuRow(pm_rx, y, pmr_w, kPmLabel2, 0, 1, 0);
+    } else if (nearlyEqual(k, pm_un)) {
       const bool full = saveRowCaption();
       drawMenuRow(pm_rx, y, pmr_w, kPmLabel, hovered, full ? 1 : 0, 0);
       if (pm_un > 0) {  // a rule above the save row
@@ -139,8 +149,14 @@ void LinearVXR_Program::drawPresetList() {
     } else {
       pm_k = cell(pm_ulist + k);
       userPresetLabel(pm_k, kPmLabel);
+      double caption = kPmLabel;
+      if (userPresetUnsaved(pm_k)) {  // shown, but not on disk yet
+        callBuiltin(jsfx::sprintf, this,
+                    {kPmLabel2, textInHelpLanguage(str::kLitUnsavedMark), kPmLabel});
+        caption = kPmLabel2;
+      }
       // The hovered row shows the bin, and its caption stops short of the bin's zone.
-      drawMenuRow(pm_rx, y, pmr_w, kPmLabel, hovered, 0,
+      drawMenuRow(pm_rx, y, pmr_w, caption, hovered, 0,
                   nearlyEqual(preset_current, snap_user + pm_k) ? 1 : 0,
                   truth(hovered) ? linear_vxr::kBinZone : linear_vxr::kMenuTextInset);
       if (truth(hovered)) {

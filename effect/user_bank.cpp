@@ -52,7 +52,7 @@ double LinearVXR_Program::localUserSlotUsed(double k) { return snapUsed(snap_use
 // Equal within a millionth of the bank's value (at least of 1): a preset that went through the
 // state's 32-bit floats still equals its item.
 double LinearVXR_Program::bankValuesEqual(double a, double b) {
-  return std::fabs(a - b) <= std::fmax(1, std::fabs(b)) * 0.000001 ? 1 : 0;
+  return linear_vxr::presetValueEqual(a, b) ? 1 : 0;
 }
 
 double LinearVXR_Program::bankItemEquals(double k, double i) {
@@ -87,6 +87,15 @@ void LinearVXR_Program::copyLocalPreset(double k, double* values) {
   while (at < kBankItemValues) values[at++] = 0;
 }
 
+void LinearVXR_Program::copyPresetToLocal(double k, const double* values) {
+  int at = 0;
+  for (int s = 0; s < 4; ++s) {
+    const int32_t n = linear_vxr::loopCount(bankSegmentLength(s));
+    const double local = bankSegmentAddress(s, k);
+    for (int32_t j = 0; j < n && at < kBankItemValues; ++j) cell(local + j) = values[at++];
+  }
+}
+
 bool LinearVXR_Program::bankItemHolds(double i, const double* values) {
   const double base = bankItemBase(i);
   const int32_t n = linear_vxr::loopCount(bankItemSize());
@@ -96,17 +105,87 @@ bool LinearVXR_Program::bankItemHolds(double i, const double* values) {
 }
 
 double LinearVXR_Program::reloadBank() {
-  for (int k = 0; k < presets::kUserCount; ++k) copyBankItem(k, k, 0);
-  ub_seen_rev = gmemCell(this, ub_gmem + 1);
+  showBank(false);
   return 0;
+}
+
+void LinearVXR_Program::showBank(bool forgetGoneCurrent) {
+  // The current preset is followed by its settings: a waiting preset may move to another slot.
+  double current[kBankItemValues];
+  const double c = currentUserPreset();
+  const bool follow = c >= 0 && localUserSlotUsed(c) != 0;
+  if (follow) copyLocalPreset(c, current);
+
+  // An unused slot shows nothing, not the name of a preset deleted from it (a new preset's
+  // dialog starts from that name).
+  static const linear_vxr::PresetValues kNone = {};
+  for (int k = 0; k < presets::kUserCount; ++k) {
+    if (bankItemUsed(k) != 0)
+      copyBankItem(k, k, 0);
+    else
+      copyPresetToLocal(k, kNone.data());
+    shownUnsaved[k] = false;
+  }
+  for (const linear_vxr::PendingDelete& d : bankWork.deletes)
+    if (bankItemUsed(d.slot) != 0 && bankItemHolds(d.slot, d.values.data()))
+      copyPresetToLocal(d.slot, kNone.data());
+
+  // A waiting save shows in the slot it replaces while that holds the preset replaced, else
+  // in the slot it showed in before while that is free, else in the first free one. One that
+  // a shown preset equals already needs no slot of its own.
+  const auto shownSlotHolding = [this](const double* values) {
+    double preset[kBankItemValues];
+    for (int k = 0; k < presets::kUserCount; ++k) {
+      if (localUserSlotUsed(k) == 0) continue;
+      copyLocalPreset(k, preset);
+      if (linear_vxr::presetValuesEqual(preset, values)) return k;
+    }
+    return -1;
+  };
+  const auto isFree = [this](int k) { return localUserSlotUsed(k) == 0 && bankItemUsed(k) == 0; };
+  for (linear_vxr::PendingSave& s : bankWork.saves) {
+    int at = -1;
+    if (s.replaces >= 0 && bankItemUsed(s.replaces) != 0 && !shownUnsaved[s.replaces] &&
+        bankItemHolds(s.replaces, s.replaced.data())) {
+      at = s.replaces;
+    } else if (const int shown = s.merges ? shownSlotHolding(s.values.data()) : -1; shown >= 0) {
+      s.shownAt = shown;
+      continue;
+    } else if (s.shownAt >= 0 && isFree(s.shownAt)) {
+      at = s.shownAt;
+    } else {
+      for (int k = 0; k < presets::kUserCount && at < 0; ++k)
+        if (isFree(k)) at = k;
+    }
+    s.shownAt = at;
+    if (at < 0) continue;  // waits for room
+    copyPresetToLocal(at, s.values.data());
+    shownUnsaved[at] = true;
+  }
+
+  if (follow) {
+    double now = -1, preset[kBankItemValues];
+    for (int k = 0; k < presets::kUserCount && !nearlyEqual(now, c); ++k) {
+      if (localUserSlotUsed(k) == 0) continue;
+      copyLocalPreset(k, preset);
+      if (linear_vxr::presetValuesEqual(preset, current) && (now < 0 || nearlyEqual(k, c))) now = k;
+    }
+    // Another instance's delete leaves the number current here, as the user last chose it;
+    // a change made here forgets it.
+    if (now >= 0 || forgetGoneCurrent) setCurrentUser(now);
+  }
+  ub_seen_rev = gmemCell(this, ub_gmem + 1);
 }
 
 double LinearVXR_Program::pollBank() {
   if (pendingBankMerge != kNoBankMerge) return runPendingBankMerge();
+  // A name committed in this frame is saved at its end: the local presets stay as they are.
+  if (name_saved_slot >= 0) return 0;
   if (!linear_vxr::truth(ub_gfx_seen)) {
     ub_gfx_seen = 1;
     return refreshBank();
   }
+  runBankWork(0, false);  // work that waited for the folder
   if (!nearlyEqual(gmemCell(this, ub_gmem), ub_magic)) return 0;
   if (!nearlyEqual(gmemCell(this, ub_gmem + 1), ub_seen_rev)) reloadBank();
   return 0;

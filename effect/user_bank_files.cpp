@@ -1,26 +1,36 @@
 // The user bank's steps on its preset files. The files are the authority: every change of the
-// bank is one step on the "ZAMP" folder (jsfx::PresetFolderStep) that first reads what the
-// files hold now, written by any instance of any process, and only then picks a slot or
-// writes. So a save never overwrites or deletes a preset that another instance or process
-// wrote meanwhile, and a preset deleted anywhere stays deleted: only a project state that
-// holds it brings it back (mergeBank); a snapshot recall or a first frame only follows the
-// files (refreshBank).
+// bank is queued (bankWork) and done by one step on the "ZAMP" folder (jsfx::PresetFolderStep)
+// that first reads what the files hold now, written by any instance of any process, and only
+// then picks a slot or writes. So a save never overwrites or deletes a preset that another
+// instance or process wrote meanwhile, and a preset deleted anywhere stays deleted: only a
+// project state that holds it brings it back.
+//
+// A step waits for another process a moment at most. When it cannot have the folder (another
+// host holds it) the work stays queued and the next frame or timer tick tries again; when the
+// folder refuses the work (read-only, full) it stays queued too, is tried again now and then,
+// and the interface says why. Until then this instance shows its waiting presets, and its
+// saved states hold them, so nothing a user saved or a project brought is lost.
 //
 // These steps do file work, so they never run while the audio thread may wait: @serialize
 // leaves them to afterStateRead, which the shell calls once it has let go of the instance
-// lock, and @gfx runs the rest.
+// lock; @gfx and the shell's timer run the rest.
 
+#include <algorithm>
 #include <string>
 
 #include "effect/linear_vxr_program.h"
 #include "effect/preset_constants.h"
 #include "effect/sound_records.h"
 #include "effect/string_handles.h"
+#include "jsfx/builtins/core.h"
 #include "jsfx/builtins/preset_folder.h"
 #include "jsfx/builtins/preset_names.h"
 #include "jsfx/gmem.h"
 #include "jsfx/string_edit.h"
 
+using jsfx::PresetFolderError;
+using jsfx::PresetFolderState;
+using linear_vxr::PendingSave;
 using linear_vxr::nearlyEqual;
 namespace presets = linear_vxr::presets;
 
@@ -28,24 +38,21 @@ namespace {
 
 constexpr double kUbFolder = linear_vxr::str::named(linear_vxr::str::k_ub_folder);
 
+// What the user asked for waits this long at most for another process's step; the retries of
+// later ticks only try. A folder that refused the work is asked again after kRetrySeconds.
+constexpr double kAskedLockWait = 0.02;
+constexpr double kRetrySeconds = 2;
+// One step writes for this long at most (a sync per file); the rest waits for the next tick.
+constexpr double kWriteBudgetSeconds = 0.05;
+
 double* gmemValues(jsfx::Program* program, double index) { return jsfx::gmem(program, &index); }
 double& gmemCell(jsfx::Program* program, double index) { return *gmemValues(program, index); }
 
 }  // namespace
 
-// The start of every change: the bank exists and holds what the files hold now, in a step on
-// the bank's category folder. The step makes a missing folder only when something will be
-// written into it: a change, or the bank's used items written back.
-std::unique_ptr<jsfx::PresetFolderStep> LinearVXR_Program::beginBankChange(bool writes) {
-  ensureBank();
-  std::string category;
-  jsfx::copyString(this, kUbFolder, &category);
-  bool anyUsed = false;
-  for (int k = 0; k < presets::kUserCount && !anyUsed; ++k) anyUsed = bankItemUsed(k) != 0;
-  auto step = std::make_unique<jsfx::PresetFolderStep>(
-      *this, category.empty() ? nullptr : &category, writes || anyUsed);
-  syncBankFiles(*step);
-  return step;
+double LinearVXR_Program::bankClock() {
+  double unused = 0;
+  return *jsfx::time_precise(this, &unused);
 }
 
 void LinearVXR_Program::ensureBank() {
@@ -55,34 +62,42 @@ void LinearVXR_Program::ensureBank() {
   gmemCell(this, ub_gmem) = ub_magic;
 }
 
+// A step on the bank's category folder that makes it when there is something to save.
+std::unique_ptr<jsfx::PresetFolderStep> LinearVXR_Program::beginBankStep(double lockWaitSeconds) {
+  ensureBank();
+  std::string category;
+  jsfx::copyString(this, kUbFolder, &category);
+  return std::make_unique<jsfx::PresetFolderStep>(*this, category.empty() ? nullptr : &category,
+                                                  !bankWork.saves.empty(), lockWaitSeconds);
+}
+
 // Item k's file written from the item, or removed when the item is unused.
-double LinearVXR_Program::saveBankItemFile(jsfx::PresetFolderStep& step, double k) {
+bool LinearVXR_Program::saveBankItemFile(jsfx::PresetFolderStep& step, double k) {
   const int32_t slot = int32_t(k);
   double* item = gmemValues(this, bankItemBase(k));
-  if (bankItemUsed(k) == 0) return step.remove(slot) ? 1 : 0;
+  if (bankItemUsed(k) == 0) return step.remove(slot);
   const double* name = item + int64_t(bankSegmentOffset(ub_name_seg));
   const std::string fileName =
       jsfx::presetNameFromCodes(name, uint32_t(bankSegmentLength(ub_name_seg)), slot);
-  return step.save(slot, item, uint32_t(bankItemSize()), fileName) ? 1 : 0;
+  return step.save(slot, item, uint32_t(bankItemSize()), fileName);
 }
 
-// The files decide which items exist and what they hold; without a category folder the bank
-// writes its used items out instead. A folder that exists but cannot be listed says nothing
-// about the presets, so the bank is left as it is. Whatever came from outside (a file, or the
-// gmem file behind the bank) is made sound first.
-double LinearVXR_Program::syncBankFiles(jsfx::PresetFolderStep& step) {
+// The files decide which items exist and what they hold; without a category folder there are
+// none (a folder removed by hand takes its presets with it). A folder that exists but could not
+// be read says nothing about the presets, so the bank is left as it is, as it is without a
+// presets folder at all. Whatever came from outside (a file, or the gmem file behind the bank)
+// is made sound first.
+void LinearVXR_Program::syncBankFiles(jsfx::PresetFolderStep& step) {
   const uint32_t size = uint32_t(bankItemSize());
+  const PresetFolderState state = step.state();
   for (int k = 0; k < presets::kUserCount; ++k) {
     double* item = gmemValues(this, bankItemBase(k));
-    if (step.state() == jsfx::PresetFolderState::kListed && step.load(k, item, size) == 0)
+    if ((step.hasStore() && state == PresetFolderState::kAbsent) ||
+        (state == PresetFolderState::kListed && step.load(k, item, size) == 0))
       item[0] = 0;
     linear_vxr::makeRecordSound(item);
     linear_vxr::makeNameSound(item + presets::kRecordSize);
   }
-  if (step.state() == jsfx::PresetFolderState::kAbsent && step.canWrite())
-    for (int k = 0; k < presets::kUserCount; ++k)
-      if (bankItemUsed(k) != 0) saveBankItemFile(step, k);
-  return 0;
 }
 
 // The slot a new preset takes: k when it is free, else the first free one, else -1. A slot is
@@ -90,109 +105,269 @@ double LinearVXR_Program::syncBankFiles(jsfx::PresetFolderStep& step) {
 // someone).
 double LinearVXR_Program::slotForNewPreset(const jsfx::PresetFolderStep& step, double k) {
   const auto isFree = [&](double i) { return bankItemUsed(i) == 0 && !step.taken(int32_t(i)); };
-  if (isFree(k)) return k;
+  if (k >= 0 && k < presets::kUserCount && isFree(k)) return k;
   for (int i = 0; i < presets::kUserCount; ++i)
     if (isFree(i)) return i;
   return -1;
 }
 
-// The first used item that equals local preset k, or -1.
-double LinearVXR_Program::matchingBankItem(double k) {
-  double preset[kBankItemValues];
-  copyLocalPreset(k, preset);
+// The first used item that holds these values, or -1.
+double LinearVXR_Program::matchingBankItem(const double* values) {
   for (int i = 0; i < presets::kUserCount; ++i)
-    if (bankItemUsed(i) != 0 && bankItemHolds(i, preset)) return i;
+    if (bankItemUsed(i) != 0 && bankItemHolds(i, values)) return i;
   return -1;
 }
 
-// The current user preset once the files were read: the item that equals its local settings,
-// or -1.
-double LinearVXR_Program::currentAfterSync() {
-  const double c = currentUserPreset();
-  return c >= 0 && localUserSlotUsed(c) != 0 ? matchingBankItem(c) : -1;
+// Item k holds the values and its file is written; on failure the item is as it was.
+bool LinearVXR_Program::writeBankItem(jsfx::PresetFolderStep& step, double k,
+                                      const double* values) {
+  double* item = gmemValues(this, bankItemBase(k));
+  linear_vxr::PresetValues before;
+  std::copy(item, item + kBankItemValues, before.begin());
+  std::copy(values, values + kBankItemValues, item);
+  if (saveBankItemFile(step, k)) return true;
+  std::copy(before.begin(), before.end(), item);
+  return false;
 }
 
 // The end of every change: every other instance reloads, this one too, and a current user
-// preset becomes newCurrent (-1: none).
-void LinearVXR_Program::finishBankChange(double newCurrent) {
+// preset that the files no longer hold stops being current.
+void LinearVXR_Program::finishBankChange() {
   gmemCell(this, ub_gmem + 1) += 1;  // raised also when nothing changed
-  const double current = currentUserPreset();
-  if (current >= 0 && !nearlyEqual(newCurrent, current)) setCurrentUser(newCurrent);
-  reloadBank();
+  showBank(true);
 }
 
-double LinearVXR_Program::mergeWithFiles(bool addLocal) {
-  const auto step = beginBankChange(addLocal);
-  const double current = currentUserPreset();
-  double newCurrent = current;
-  for (int k = 0; k < presets::kUserCount; ++k) {
-    if (localUserSlotUsed(k) == 0) continue;
-    double target = matchingBankItem(k);
-    if (target < 0 && addLocal) {
-      target = slotForNewPreset(*step, k);
-      if (target >= 0) {
-        copyBankItem(k, target, 1);
-        saveBankItemFile(*step, target);
-      }
-    }
-    if (nearlyEqual(k, current)) newCurrent = target;  // -1 when the preset did not fit
+// The queued work on the files just read: deletes first (they may free slots), then saves in
+// the order they were asked for, each into the slot it replaces while that still holds the
+// preset replaced, else nowhere when a file holds it already, else into a free slot.
+void LinearVXR_Program::applyBankWork(jsfx::PresetFolderStep& step) {
+  linear_vxr::BankWork& work = bankWork;
+  for (const linear_vxr::PendingDelete& d : work.deletes) {
+    if (bankItemUsed(d.slot) == 0 || !bankItemHolds(d.slot, d.values.data())) continue;
+    if (step.remove(d.slot))
+      gmemCell(this, bankItemBase(d.slot)) = 0;
+    else
+      work.deleteError = step.error();  // the preset stays: it is still on disk
   }
-  finishBankChange(newCurrent);
+  work.deletes.clear();
+
+  const double started = bankClock();
+  for (auto s = work.saves.begin(); s != work.saves.end();) {
+    double target = -1;
+    if (s->replaces >= 0 && bankItemUsed(s->replaces) != 0 &&
+        bankItemHolds(s->replaces, s->replaced.data()))
+      target = s->replaces;
+    else if (s->merges && matchingBankItem(s->values.data()) >= 0)
+      target = -2;  // a file holds it already
+    else
+      target = slotForNewPreset(step, s->shownAt);
+    if (target == -2) {
+      s = work.saves.erase(s);
+    } else if (target < 0 || bankClock() - started > kWriteBudgetSeconds) {
+      ++s;  // no room yet, or the next tick goes on
+    } else if (writeBankItem(step, target, s->values.data())) {
+      s = work.saves.erase(s);
+    } else {
+      work.error = step.error();
+      ++s;
+    }
+  }
+}
+
+// Without a presets folder the bank alone keeps the presets (the files are simply missing).
+void LinearVXR_Program::applyBankWorkWithoutFolder() {
+  linear_vxr::BankWork& work = bankWork;
+  for (const linear_vxr::PendingDelete& d : work.deletes)
+    if (bankItemUsed(d.slot) != 0 && bankItemHolds(d.slot, d.values.data()))
+      gmemCell(this, bankItemBase(d.slot)) = 0;
+  work.deletes.clear();
+  for (auto s = work.saves.begin(); s != work.saves.end();) {
+    double target = -1;
+    if (s->replaces >= 0 && bankItemUsed(s->replaces) != 0 &&
+        bankItemHolds(s->replaces, s->replaced.data()))
+      target = s->replaces;
+    else if (s->merges && matchingBankItem(s->values.data()) >= 0)
+      target = -2;
+    else if (s->shownAt >= 0 && bankItemUsed(s->shownAt) == 0)
+      target = s->shownAt;
+    else
+      for (int i = 0; i < presets::kUserCount && target < 0; ++i)
+        if (bankItemUsed(i) == 0) target = i;
+    if (target == -1) {
+      ++s;
+      continue;
+    }
+    if (target >= 0) {
+      double* item = gmemValues(this, bankItemBase(target));
+      std::copy(s->values.begin(), s->values.end(), item);
+    }
+    s = work.saves.erase(s);
+  }
+}
+
+void LinearVXR_Program::runBankWork(double lockWaitSeconds, bool now) {
+  linear_vxr::BankWork& work = bankWork;
+  if (work.empty() && !work.refreshWanted) return;
+  const double clock = bankClock();
+  if (!now && clock < work.retryAt) return;
+  const auto step = beginBankStep(lockWaitSeconds);
+  work.error = PresetFolderError::kNone;
+  const bool read = step->state() != PresetFolderState::kNotLocked;
+  if (!step->hasStore()) {
+    syncBankFiles(*step);  // no files: the bank decides, made sound
+    applyBankWorkWithoutFolder();
+  } else if (read && step->canWrite()) {
+    syncBankFiles(*step);
+    applyBankWork(*step);
+  } else {
+    if (read) syncBankFiles(*step);
+    if (step->state() == PresetFolderState::kAbsent) work.deletes.clear();  // nothing on disk
+    // The folder cannot be changed: saves wait; a delete that cannot be made is given up,
+    // so the preset shows again (it is still on disk) and the user is told.
+    if (!work.empty()) work.error = step->error();
+    if (!work.deletes.empty() && work.error != PresetFolderError::kBusy) {
+      work.deleteError = work.error;
+      work.deletes.clear();
+    }
+    if (work.saves.empty()) work.error = PresetFolderError::kNone;
+  }
+  if (work.error != PresetFolderError::kNone)
+    work.retryAt = work.error == PresetFolderError::kBusy ? clock : clock + kRetrySeconds;
+  if (!read && work.error == PresetFolderError::kBusy) {
+    // Nothing was read: work just asked for is shown as it stands; a retry changes nothing.
+    if (now) showBank(true);
+    return;
+  }
+  work.refreshWanted = false;
+  finishBankChange();
+}
+
+double LinearVXR_Program::refreshBank() {
+  bankWork.refreshWanted = true;
+  runBankWork(kAskedLockWait, true);
   return 0;
 }
 
-double LinearVXR_Program::mergeBank() { return mergeWithFiles(true); }
+// Every preset a project state brought, this instance's waiting ones included, is saved
+// unless a file holds it already.
+void LinearVXR_Program::queueStatePresets() {
+  double values[kBankItemValues];
+  for (int k = 0; k < presets::kUserCount; ++k) {
+    if (localUserSlotUsed(k) == 0) continue;
+    copyLocalPreset(k, values);
+    if (bankWork.findMerging(values) == bankWork.saves.end()) queueSave(values, -1, nullptr, k, true);
+  }
+  for (const linear_vxr::PresetValues& v : stateOverflow)
+    if (bankWork.findMerging(v.data()) == bankWork.saves.end())
+      queueSave(v.data(), -1, nullptr, -1, true);
+  stateOverflow.clear();
+}
 
-double LinearVXR_Program::refreshBank() { return mergeWithFiles(false); }
+uint64_t LinearVXR_Program::queueSave(const double* values, double replaces,
+                                      const double* replaced, double shownAt, bool merges) {
+  linear_vxr::BankWork& work = bankWork;
+  if (work.saves.size() >= linear_vxr::BankWork::kMaxSaves) return 0;
+  PendingSave save;
+  save.id = ++work.lastId;
+  save.merges = merges;
+  std::copy(values, values + kBankItemValues, save.values.begin());
+  save.replaces = replaces >= 0 ? int32_t(replaces) : -1;
+  if (replaced != nullptr) std::copy(replaced, replaced + kBankItemValues, save.replaced.begin());
+  save.shownAt = shownAt >= 0 ? int32_t(shownAt) : -1;
+  work.saves.push_back(save);
+  return save.id;
+}
 
 double LinearVXR_Program::runPendingBankMerge() {
   const int pending = pendingBankMerge;
   pendingBankMerge = kNoBankMerge;
-  if (pending == kMergeBank) return mergeBank();
-  if (pending == kRefreshBank) return refreshBank();
+  if (pending == kMergeBank) {
+    queueStatePresets();
+    bankWork.refreshWanted = true;
+    runBankWork(kAskedLockWait, true);
+  } else if (pending == kRefreshBank) {
+    refreshBank();
+  }
   return 0;
 }
 
 void LinearVXR_Program::afterStateRead() { runPendingBankMerge(); }
 
-// Deletes what the user saw as preset k. When another instance or process has meanwhile put
-// another preset into its slot, that preset stays.
+// The timer's tick: work that waited for the folder is tried again.
+void LinearVXR_Program::deferredWork() { runBankWork(0, false); }
+
+// Deletes what the user saw as preset k. A preset still waiting to be saved is simply dropped;
+// one on disk is removed unless another instance or process has meanwhile put another preset
+// into its slot, which then stays.
 double LinearVXR_Program::deleteUserPreset(double k) {
-  const auto step = beginBankChange(true);  // the local presets stay as the user saw them
-  const bool ours = localUserSlotUsed(k) != 0 && bankItemUsed(k) != 0 && bankItemEquals(k, k) != 0;
-  setUserName(k, linear_vxr::str::literal(linear_vxr::str::kLitEmpty));
-  cell(snapAddress(snap_user + k)) = 0;  // the slider values stay
+  double values[kBankItemValues];
+  copyLocalPreset(k, values);
+  const double before = preset_current;
   if (nearlyEqual(preset_current, snap_user + k)) preset_current = -1;
-  if (ours) {
-    copyBankItem(k, k, 1);
-    saveBankItemFile(*step, k);
+  linear_vxr::BankWork& work = bankWork;
+  const auto waiting = work.findShownAt(int32_t(k));
+  if (waiting != work.saves.end() && userPresetUnsaved(k)) {
+    work.saves.erase(waiting);
+    reloadBank();
+    return 0;
   }
-  finishBankChange(currentAfterSync());
-  return 0;
+  linear_vxr::PendingDelete d;
+  d.slot = int32_t(k);
+  std::copy(values, values + kBankItemValues, d.values.begin());
+  work.deletes.push_back(d);
+  work.deleteError = PresetFolderError::kNone;
+  runBankWork(kAskedLockWait, true);
+  if (work.deleteError == PresetFolderError::kNone) return 0;
+  // Refused: the preset is still there, and still the current one if it was.
+  if (localUserSlotUsed(k) != 0 && bankItemHolds(k, values)) preset_current = before;
+  return -1;
 }
 
-// The end of the frame after commitNameEntry: the current settings under the typed name go
-// into the slot the dialog was for when it is still free (or, for a Replace, still holds the
-// preset it replaces), else into the first free one; nothing is saved when none is left.
+// The end of the frame after commitNameEntry: the current settings under the typed name are
+// queued for the slot the dialog was for, and saved at once when the folder can be had. A
+// folder that refuses the save gives the dialog back with the reason: nothing is saved
+// behind the user's back, and nothing is shown as saved that is not.
 double LinearVXR_Program::saveCommittedUserPreset() {
   if (!(name_saved_slot >= 0)) return 0;
   const double k = name_saved_slot;
   name_saved_slot = -1;
   const bool replacing = !nameEntryAsNew;
   nameEntryAsNew = false;
+  const double before = preset_current;
   storeSnap(snap_user + k);
   linear_vxr::makeRecordSound(&cell(snapAddress(snap_user + k)));
-  const auto step = beginBankChange(true);
-  double target = -1;
-  if (replacing && bankItemUsed(k) != 0 && bankItemHolds(k, replacedPreset)) target = k;
-  if (target < 0) target = slotForNewPreset(*step, k);
-  double newCurrent = currentAfterSync();
-  if (target >= 0) {
-    copyBankItem(k, target, 1);
-    saveBankItemFile(*step, target);
-    setCurrentUser(target);
-    newCurrent = target;
+  double values[kBankItemValues];
+  copyLocalPreset(k, values);
+  // A Replace of a preset that waits to be saved changes what waits; anything else waits anew.
+  linear_vxr::BankWork& work = bankWork;
+  const auto replaced = replacing && userPresetUnsaved(k) ? work.findShownAt(int32_t(k))
+                                                           : work.saves.end();
+  PendingSave earlier;
+  uint64_t id = 0;
+  if (replaced != work.saves.end()) {
+    earlier = *replaced;
+    std::copy(values, values + kBankItemValues, replaced->values.begin());
+    replaced->merges = false;
+    id = replaced->id;
+  } else {
+    id = queueSave(values, replacing ? k : -1, replacedPreset, k, false);
   }
-  finishBankChange(newCurrent);
+  PresetFolderError error = PresetFolderError::kFailed;  // no room to keep one more waiting
+  if (id != 0) {
+    setCurrentUser(k);
+    runBankWork(kAskedLockWait, true);
+    const auto waiting = work.findSave(id);
+    if (waiting == work.saves.end()) return 0;  // saved
+    error = work.error;
+    if (error == PresetFolderError::kNone || error == PresetFolderError::kBusy) return 0;
+    // Refused: taken back, and what waited before waits on.
+    if (earlier.id != 0)
+      *waiting = earlier;
+    else
+      work.saves.erase(waiting);
+  }
+  preset_current = before;
+  reloadBank();
+  reopenNameEntry(k, replacing, error);
   return 0;
 }

@@ -37,6 +37,8 @@ class EffectInstance {
   // The work a state read left for later (file work, Program::afterStateRead); outside the
   // instance lock, on the thread that read the state.
   void finishStateRead() { program->afterStateRead(); }
+  // File work the program left for later (Program::deferredWork); outside the instance lock.
+  void runDeferredWork() { program->deferredWork(); }
   // Runs one chunk: each pointer addresses numSamples doubles. Never allocates.
   void runBlock(const double* const* in, int32_t numIn, double* const* out, int32_t numOut,
                 int32_t numSamples, const std::vector<MidiEvent>* midiIn,

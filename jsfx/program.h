@@ -76,6 +76,10 @@ class Program {
   // the thread that read the state once the instance lock is let go, so the audio thread never
   // waits for it (EffectInstance::finishStateRead). Nothing by default.
   virtual void afterStateRead() {}
+  // Work on files that could not be done when it was asked for (another process held a
+  // folder): the shell calls this on the user-interface thread at every tick of its timer,
+  // outside the instance lock, so the work is done once it can be. Nothing by default.
+  virtual void deferredWork() {}
 
   // ---- members, in declaration order ----
   int32_t cursorId = 0;

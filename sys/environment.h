@@ -13,7 +13,8 @@ bool environmentVariableSet(const char* name);
 // "" when none can be found.
 std::string applicationDataFolder();
 
-// Creates a folder and its parents; true when it exists afterwards. Never throws.
+// Creates a folder and its parents; true when it exists afterwards, else errno tells why.
+// Never throws.
 bool createFolders(const std::string& path) noexcept;
 
 }  // namespace sys

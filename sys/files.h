@@ -20,7 +20,7 @@ bool listFolder(const std::string& folder, const std::function<bool(const char* 
 // cannot be read.
 bool isDirectory(const std::string& path) noexcept;
 
-// Removes a file (never a directory); true on success.
+// Removes a file (never a directory); true on success, else errno tells why.
 bool removeFile(const std::string& path) noexcept;
 
 // Renames from to to, replacing a file of that name; true on success.
@@ -48,7 +48,8 @@ int64_t modificationTime(const std::string& path) noexcept;
 // Replaces the file at path without ever leaving it half written: write fills a new
 // temporary file, and only when it reports success and the data is flushed to the disk and
 // closed is the temporary renamed over path (and the folder synced). On any failure the
-// temporary is removed, path keeps its old contents and the result is false.
+// temporary is removed, path keeps its old contents and the result is false, with errno
+// telling why (ENOSPC for a full disk, EACCES or EROFS for a folder that takes no files).
 //
 // Every call makes its own temporary, temporaryStem + "." + process id + "-" + a serial
 // number, created exclusively: an existing entry of that name (a symbolic link included) is
@@ -65,22 +66,32 @@ bool isStaleTemporary(const std::string& name, const std::string& stemName);
 // Removes the stale temporaries of temporaryStem from its folder.
 void removeStaleTemporaries(const std::string& temporaryStem);
 
-// An advisory lock on a lock file, exclusive among the threads and processes that take it
-// (each lock is its own open file). The file is created when missing and never reached through
-// a link; a lock whose file was removed or replaced while it was being taken is taken again
-// on the new file, so two holders never hold two different files of one name.
-class FileLock {
+// An advisory lock on a folder, exclusive among the threads and processes that lock the same
+// folder. The folder itself is locked, so every path that reaches it (through symbolic links,
+// say) shares one lock, and taking it needs no more than read access: no lock file that one
+// user creates and another cannot open. A lock whose path was pointed at another folder while
+// it was being taken is taken again on that folder.
+class FolderLock {
  public:
-  // Waits at most timeoutSeconds for the lock; locked() tells whether it was had.
-  FileLock(const std::string& path, double timeoutSeconds);
-  ~FileLock();
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
+  enum class State {
+    kLocked,
+    kBusy,    // another holder kept it for the whole wait
+    kFailed,  // the folder cannot be opened (error() tells why)
+  };
+  // Waits at most timeoutSeconds (0: one try) for the lock.
+  FolderLock(const std::string& folder, double timeoutSeconds);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
 
-  bool locked() const { return fd_ >= 0; }
+  State state() const { return state_; }
+  bool locked() const { return state_ == State::kLocked; }
+  int error() const { return error_; }  // errno of a failure, else 0
 
  private:
   int fd_ = -1;
+  State state_ = State::kFailed;
+  int error_ = 0;
 };
 
 }  // namespace sys

@@ -2,6 +2,7 @@
 
 #include "sys/environment.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -30,8 +31,12 @@ bool createFolders(const std::string& path) noexcept {
   try {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
-    return std::filesystem::is_directory(path, ec);
+    const int cause = ec ? ec.value() : 0;
+    if (std::filesystem::is_directory(path, ec)) return true;
+    errno = cause != 0 ? cause : ENOTDIR;
+    return false;
   } catch (...) {  // allocation failure inside the filesystem library
+    errno = ENOMEM;
     return false;
   }
 }

@@ -158,13 +158,20 @@ bool replaceFile(const std::string& path, const std::string& temporaryStem,
   std::string temporary;
   const int fd = createTemporary(temporaryStem, &temporary);
   if (fd < 0) return false;
+  // The first failure's errno is the cause; removing the temporary must not change it.
+  const auto fail = [&temporary](int cause) {
+    removeFile(temporary);
+    errno = cause;
+    return false;
+  };
   std::FILE* file = fdopen(fd, "wb");
   if (file == nullptr) {
+    const int cause = errno;
     close(fd);
-    removeFile(temporary);
-    return false;
+    return fail(cause);
   }
   bool written = false;
+  errno = 0;
   try {
     written = write(file);
   } catch (...) {
@@ -175,13 +182,13 @@ bool replaceFile(const std::string& path, const std::string& temporaryStem,
   // The data reaches the disk before the rename, so a power cut leaves the old file or the
   // whole new one, never an empty one.
   written = written && std::fflush(file) == 0 && fsync(fd) == 0;
+  int cause = written ? 0 : (errno != 0 ? errno : EIO);
   const bool closed = std::fclose(file) == 0;
-  if (written && closed && renameFile(temporary, path)) {
-    syncFolderOf(path);  // the file is in place either way; this only makes the rename last
-    return true;
-  }
-  removeFile(temporary);
-  return false;
+  if (cause == 0 && !closed) cause = errno;
+  if (cause == 0 && !renameFile(temporary, path)) cause = errno;
+  if (cause != 0) return fail(cause);
+  syncFolderOf(path);  // the file is in place either way; this only makes the rename last
+  return true;
 }
 
 namespace {
@@ -225,42 +232,50 @@ void removeStaleTemporaries(const std::string& temporaryStem) {
   for (const std::string& path : stale) removeFile(path);
 }
 
-FileLock::FileLock(const std::string& path, double timeoutSeconds) {
+FolderLock::FolderLock(const std::string& folder, double timeoutSeconds) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(
                          std::chrono::duration<double>(timeoutSeconds > 0 ? timeoutSeconds : 0));
-  auto pause = std::chrono::microseconds(200);
+  auto pause = std::chrono::microseconds(100);
   for (;;) {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) return;
-    struct stat held;
-    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-      close(fd);
+    // O_DIRECTORY refuses anything else before it is opened; links are followed on purpose.
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      error_ = errno;
+      state_ = State::kFailed;
       return;
     }
     int result;
     while ((result = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EWOULDBLOCK &&
            Clock::now() < deadline) {
       std::this_thread::sleep_for(pause);
-      if (pause < std::chrono::milliseconds(5)) pause *= 2;
+      if (pause < std::chrono::milliseconds(2)) pause *= 2;
     }
     if (result != 0) {
+      const bool busy = errno == EWOULDBLOCK;
+      error_ = busy ? 0 : errno;
+      state_ = busy ? State::kBusy : State::kFailed;
       close(fd);
       return;
     }
-    // The lock counts only while path still names the file that was locked.
-    struct stat now;
-    if (stat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+    // The lock counts only while the path still reaches the folder that was locked.
+    struct stat held, now;
+    if (fstat(fd, &held) == 0 && stat(folder.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
+        now.st_ino == held.st_ino) {
       fd_ = fd;
+      state_ = State::kLocked;
       return;
     }
     close(fd);
-    if (Clock::now() >= deadline) return;
+    if (Clock::now() >= deadline) {
+      state_ = State::kBusy;
+      return;
+    }
   }
 }
 
-FileLock::~FileLock() {
+FolderLock::~FolderLock() {
   if (fd_ >= 0) close(fd_);  // closing the only descriptor of the open file releases the lock
 }
 

@@ -86,6 +86,7 @@ void Controller::onTimer() {
       if (IComponentHandler* handler = getComponentHandler())
         handler->restartComponent(kLatencyChanged);
     if (!editorOpen()) syncSliderChanges(false);
+    sharedState->instance.runDeferredWork();
   } catch (const std::bad_alloc&) {
     // The next tick tries again; nothing is half done (each step finishes under its lock).
   }

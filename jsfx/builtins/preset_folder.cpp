@@ -1,9 +1,10 @@
-// Steps on a category folder: the store's lock, the folder's lock file, one listing, and the
+// Steps on a category folder: the store's lock, the folder's own lock, one listing, and the
 // reads and writes of a step.
 
 #include "jsfx/builtins/preset_folder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "jsfx/builtins/preset_file.h"
@@ -16,8 +17,6 @@ namespace jsfx {
 
 namespace {
 
-// Another process's step (a bank written back with a sync per file) may take a second or two.
-constexpr double kLockWaitSeconds = 5.0;
 constexpr size_t kMaxValuesRead = size_t(1) << 20;  // no slot holds more than gmem
 
 std::mutex& presetsMutex() {
@@ -67,26 +66,47 @@ bool isSaveTemporary(const std::string& name, std::string* stem) {
 
 }  // namespace
 
+PresetFolderError presetFolderErrorOf(int errnoValue) {
+  switch (errnoValue) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return PresetFolderError::kDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return PresetFolderError::kFull;
+    default:
+      return PresetFolderError::kFailed;
+  }
+}
+
 PresetFolderStep::PresetFolderStep(const Program& program, const std::string* category,
-                                   bool create)
+                                   bool create, double lockWaitSeconds)
     : guard_(presetsMutex()) {
   const std::string& root = presetsRoot();
   if (root.empty()) return;
-  const std::string name = presetCategoryName(category, program.gmemName);
-  folder_ = joinPath(root, name);
+  folder_ = joinPath(root, presetCategoryName(category, program.gmemName));
   const bool existed = sys::isDirectory(folder_);
   if (!existed) {
-    if (!create) return;
-    sys::createFolders(folder_);  // a failure shows when the folder cannot be listed
+    if (!create) return;  // nothing to read, nothing to lock
+    if (!sys::createFolders(folder_)) {
+      error_ = presetFolderErrorOf(errno);
+      return;
+    }
   }
-  // The lock file lives beside the category folder, so removing the folder by hand never
-  // removes a lock that a step holds.
-  lock_ = std::make_unique<sys::FileLock>(joinPath(root, "." + name + ".lock"), kLockWaitSeconds);
+  lock_ = std::make_unique<sys::FolderLock>(folder_, lockWaitSeconds);
+  if (!lock_->locked()) {
+    state_ = PresetFolderState::kNotLocked;
+    error_ = lock_->state() == sys::FolderLock::State::kBusy ? PresetFolderError::kBusy
+                                                            : presetFolderErrorOf(lock_->error());
+    return;
+  }
   list();
   if (state_ == PresetFolderState::kListed && !existed && slots_.empty())
     state_ = PresetFolderState::kAbsent;  // made by this step: nothing was there
-  canWrite_ = lock_->locked() && state_ != PresetFolderState::kUnlistable &&
-              sys::isDirectory(folder_);
+  canWrite_ = state_ != PresetFolderState::kUnlistable && sys::isDirectory(folder_);
+  if (!canWrite_) error_ = PresetFolderError::kFailed;
   if (canWrite_) tidy();
 }
 
@@ -156,12 +176,18 @@ bool PresetFolderStep::save(int32_t slot, const double* values, uint32_t count,
   const std::string fileName = prefix + name + kPresetExtension;
   std::vector<std::string>& names = slots_[slot];
   const bool replacing = std::find(names.begin(), names.end(), fileName) != names.end();
-  if (replacing && !readsAsPreset(pathOf(fileName))) return false;  // not ours to overwrite
+  if (replacing && !readsAsPreset(pathOf(fileName))) {  // not ours to overwrite
+    error_ = PresetFolderError::kFailed;
+    return false;
+  }
   // The new file goes into place before the slot's older files go, so a failed write or
   // rename leaves the slot as it was.
   if (!sys::replaceFile(pathOf(fileName), pathOf(prefix + kPresetTemporarySuffix),
-                        [&](std::FILE* file) { return writePresetValues(file, values, count); }))
+                        [&](std::FILE* file) { return writePresetValues(file, values, count); })) {
+    error_ = presetFolderErrorOf(errno);
     return false;
+  }
+  error_ = PresetFolderError::kNone;
   std::vector<std::string> kept = {fileName};
   for (const std::string& other : names)
     if (other != fileName && !(readsAsPreset(pathOf(other)) && sys::removeFile(pathOf(other))))
@@ -171,14 +197,23 @@ bool PresetFolderStep::save(int32_t slot, const double* values, uint32_t count,
 }
 
 bool PresetFolderStep::remove(int32_t slot) {
-  if (!canWrite_) return false;
+  if (!canWrite_) return !hasStore() || (state_ == PresetFolderState::kAbsent && !lock_);
   const auto found = slots_.find(slot);
   if (found == slots_.end()) return true;
   std::vector<std::string> kept;
-  for (const std::string& name : found->second)
-    if (!(readsAsPreset(pathOf(name)) && sys::removeFile(pathOf(name)))) kept.push_back(name);
+  bool removed = true;
+  for (const std::string& name : found->second) {
+    if (!readsAsPreset(pathOf(name))) {
+      kept.push_back(name);  // another program's file
+    } else if (!sys::removeFile(pathOf(name))) {
+      error_ = presetFolderErrorOf(errno);
+      removed = false;
+      kept.push_back(name);
+    }
+  }
   found->second = std::move(kept);
-  return true;
+  if (removed) error_ = PresetFolderError::kNone;
+  return removed;
 }
 
 void setPresetsDirectory(const std::string& folder) {

@@ -1,6 +1,6 @@
 #pragma once
 // One step on a category folder of the preset store. Everything a step reads and writes
-// happens under the store's process-wide lock and under the folder's lock file, which every
+// happens under the store's process-wide lock and under the folder's lock, which every
 // process that uses the presets folder takes, so no other thread or process changes the folder
 // during the step: a writer that re-reads the folder first may judge which slots are free and
 // never meets another writer.
@@ -10,8 +10,11 @@
 // as presets. A step also tidies what an interrupted save left behind: temporaries of
 // processes that no longer run, and a second readable file in one slot (the newer one stays).
 //
-// Steps run on the user-interface thread and may wait for another process's step (at most a
-// few seconds); never on the audio thread, and never while an instance lock is held.
+// The folder's lock is the category folder itself (sys::FolderLock), so every presets root that
+// reaches one folder through links shares it. A step waits for another process's step at most
+// the moment its caller gives and then gives up (kBusy): a host stopped in a debugger, or hung,
+// while it holds the lock must not hold up this process. Steps run on the user-interface
+// thread; never on the audio thread, and never while an instance lock is held.
 
 #include <cstdint>
 #include <map>
@@ -22,7 +25,7 @@
 #include <vector>
 
 namespace sys {
-class FileLock;
+class FolderLock;
 }
 
 namespace jsfx {
@@ -32,16 +35,31 @@ class Program;
 // How a step found the category folder when it began.
 enum class PresetFolderState {
   kAbsent,      // no presets folder is set, or no category folder existed
+  kNotLocked,   // a category folder exists but its lock was not had: nothing was read
   kUnlistable,  // a category folder exists but cannot be listed
   kListed,
 };
+
+// Why a step cannot change its folder, or why its last save or removal failed.
+enum class PresetFolderError {
+  kNone,
+  kBusy,    // another process held the folder's lock for the whole wait
+  kDenied,  // no permission, or a read-only file system
+  kFull,    // no space left (or over a quota or size limit)
+  kFailed,  // anything else
+};
+
+// The error an errno value of a failed file operation stands for.
+PresetFolderError presetFolderErrorOf(int errnoValue);
 
 class PresetFolderStep {
  public:
   // A step on the category folder (category null or empty: the program's gmem name). With
   // create, a missing category folder is made so that the step can write into it; state()
-  // still says kAbsent when it held no preset of any slot.
-  PresetFolderStep(const Program& program, const std::string* category, bool create);
+  // still says kAbsent when it held no preset of any slot. Waits at most lockWaitSeconds for
+  // the folder's lock.
+  PresetFolderStep(const Program& program, const std::string* category, bool create,
+                   double lockWaitSeconds);
   ~PresetFolderStep();
   PresetFolderStep(const PresetFolderStep&) = delete;
   PresetFolderStep& operator=(const PresetFolderStep&) = delete;
@@ -51,6 +69,9 @@ class PresetFolderStep {
   bool canWrite() const { return canWrite_; }
   // Whether a presets folder is set at all.
   bool hasStore() const { return !folder_.empty(); }
+  // Why the step cannot write (kBusy: the lock was not had), or why its last save or
+  // removal failed; kNone otherwise.
+  PresetFolderError error() const { return error_; }
 
   // The slot holds a file of its own (one that reads as a preset or any other entry named so).
   bool taken(int32_t slot) const;
@@ -60,10 +81,12 @@ class PresetFolderStep {
   uint32_t load(int32_t slot, double* values, uint32_t maximum) const;
   // Writes count values as the slot's file under name (the preset name, sanitised), then
   // removes the slot's other files that read as presets. Refused (false) when the step cannot
-  // write, or when a file of that name exists that does not read as a preset.
+  // write, when a file of that name exists that does not read as a preset, or when the file
+  // cannot be written (error() tells why).
   bool save(int32_t slot, const double* values, uint32_t count, const std::string& name);
   // Removes the slot's files that read as presets; others stay (and keep the slot taken).
-  // False when the step cannot write.
+  // True when there is no category folder (nothing to remove); false when the step cannot
+  // write or a preset file of the slot could not be removed.
   bool remove(int32_t slot);
 
  private:
@@ -73,8 +96,9 @@ class PresetFolderStep {
 
   std::unique_lock<std::mutex> guard_;
   std::string folder_;  // the category folder; "" when no presets folder is set
-  std::unique_ptr<sys::FileLock> lock_;
+  std::unique_ptr<sys::FolderLock> lock_;
   PresetFolderState state_ = PresetFolderState::kAbsent;
+  PresetFolderError error_ = PresetFolderError::kNone;
   bool canWrite_ = false;
   std::map<int32_t, std::vector<std::string>> slots_;  // the slots' entries in listing order
   // Entries that look like save temporaries, with the stem each was made for.

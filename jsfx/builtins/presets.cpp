@@ -19,6 +19,9 @@ namespace jsfx {
 namespace {
 
 constexpr int32_t kSlotsPerCategory = 99;
+// A built-in runs inside a host call: another process's step (a host stopped in a debugger
+// while it holds the folder) is waited for a moment at most, then the call fails.
+constexpr double kLockWaitSeconds = 0.05;
 
 // The gmem values of the program, or null when it holds no block.
 double* gmemValues(const Program* program) {
@@ -52,12 +55,9 @@ double savePreset(Program* program, int argc, double** argv) {
   std::string category;
   const bool hasCategory = readCategory(program, argc > 5 ? argv[5] : nullptr, &category);
 
-  PresetFolderStep step(*program, hasCategory ? &category : nullptr, count > 0);
+  PresetFolderStep step(*program, hasCategory ? &category : nullptr, count > 0, kLockWaitSeconds);
   if (!step.hasStore()) return 0.0;
-  if (count == 0) {
-    step.remove(slot);  // nothing to remove counts as done
-    return 1.0;
-  }
+  if (count == 0) return step.remove(slot) ? 1.0 : 0.0;  // nothing to remove counts as done
   return step.save(slot, values + base, count, name) ? 1.0 : 0.0;
 }
 
@@ -76,7 +76,8 @@ double loadPreset(Program* program, int argc, double** argv) {
   const uint32_t base = toMemoryIndex(*argv[1]);
   const uint32_t maximum = toMemoryIndex(*argv[2]);
   if (!rangeFitsGmem(base, maximum)) return 0.0;
-  const PresetFolderStep step(*program, hasCategory ? &category : nullptr, false);
+  const PresetFolderStep step(*program, hasCategory ? &category : nullptr, false,
+                              kLockWaitSeconds);
   return double(step.load(slot, values + base, maximum));
 }
 

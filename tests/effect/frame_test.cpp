@@ -176,7 +176,8 @@ TEST(EffectDescription, LiteralAndNamedStrings) {
     ASSERT_NE(s, nullptr) << c.handle;
     EXPECT_EQ(*s, c.text) << c.handle;
   }
-  EXPECT_EQ(program->readString(10135), nullptr);
+  EXPECT_EQ(*program->readString(10150), "%d more wait for a free place");
+  EXPECT_EQ(program->readString(10151), nullptr);
   EXPECT_NE(program->readString(90017), nullptr);  // zk_l, the last named string
   EXPECT_EQ(program->namedStringNames.front(), "lo_ver");
   EXPECT_EQ(program->embeddedFileCount, 0);

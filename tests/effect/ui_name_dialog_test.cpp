@@ -96,12 +96,12 @@ TEST_F(NameDialog, EscapeAndEmptyNames) {
   EXPECT_EQ(ui.program.snapUsed(ui.program.snap_user), 0);
 
   // Enter on an empty field names the preset after its slot, counted from 1.
-  ui.program.cell(ui.program.snapAddress(ui.program.snap_user)) = 1;  // slot 0 used
-  openDialog(ui);
+  saveAsNew(ui, "First");  // slot 0 used
+  openNewPresetDialog(ui);
   EXPECT_EQ(ui.program.name_edit_slot, 1);
   typeKeys(ui, {kEnterKey});
   EXPECT_EQ(label(ui, 1), "User 2");
-  EXPECT_EQ(presetFiles(), std::vector<std::string>{"02 User 2.hkpreset"});
+  EXPECT_EQ(presetFiles(), (std::vector<std::string>{"01 First.hkpreset", "02 User 2.hkpreset"}));
 }
 
 TEST_F(NameDialog, ClicksCountOnlyAfterTheOpeningClickWasReleased) {

@@ -22,25 +22,6 @@ const std::string kDeleteTitleRu =
 const std::string kDeleteRu = "\xD0\xA3\xD0\xB4\xD0\xB0\xD0\xBB\xD0\xB8\xD1\x82\xD1\x8C";
 const std::string kCancelRu = "\xD0\x9E\xD1\x82\xD0\xBC\xD0\xB5\xD0\xBD\xD0\xB0";
 
-struct Point {
-  double x, y;
-};
-Point categoryRow(const UiHarness& ui, int i) {
-  return {ui.program.pm_x + 30, ui.program.pm_y + (i + 0.5) * ui.program.pm_rh};
-}
-// Visible row i of the list, away from the bin.
-Point listRow(const UiHarness& ui, int i) {
-  return {ui.program.pm_rx + 40, ui.program.pm_ry + (i + 0.5) * ui.program.pm_rh};
-}
-Point binOf(const UiHarness& ui, int i) {
-  const auto& p = ui.program;
-  return {p.pm_x + p.pm_lw + p.pm_rw - 10, listRow(ui, i).y};
-}
-void click(UiHarness& ui, Point at) { ui.clickAt(at.x, at.y); }
-void move(UiHarness& ui, Point at) { ui.moveTo(at.x, at.y); }
-
-bool drew(const UiHarness& ui, const std::string& text) { return ui.drawnText(text) != nullptr; }
-
 // The rule above the User list's save row.
 bool drewRule(const UiHarness& ui) {
   for (const auto& c : ui.named("gfx_rect"))

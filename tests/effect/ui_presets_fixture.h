@@ -64,6 +64,27 @@ inline void openNewPresetDialog(UiHarness& ui) {
   if (ui.program.pm_open == 2)
     ui.clickAt(ui.program.sm_x + 20, ui.program.sm_y + 1.5 * ui.program.pm_rh);
 }
+// Places of the preset menu's rows, in frame-buffer pixels.
+struct Point {
+  double x, y;
+};
+inline Point categoryRow(const UiHarness& ui, int i) {
+  return {ui.program.pm_x + 30, ui.program.pm_y + (i + 0.5) * ui.program.pm_rh};
+}
+// Visible row i of the list, away from the bin.
+inline Point listRow(const UiHarness& ui, int i) {
+  return {ui.program.pm_rx + 40, ui.program.pm_ry + (i + 0.5) * ui.program.pm_rh};
+}
+inline Point binOf(const UiHarness& ui, int i) {
+  const auto& p = ui.program;
+  return {p.pm_x + p.pm_lw + p.pm_rw - 10, listRow(ui, i).y};
+}
+inline void click(UiHarness& ui, Point at) { ui.clickAt(at.x, at.y); }
+inline void move(UiHarness& ui, Point at) { ui.moveTo(at.x, at.y); }
+inline bool drew(const UiHarness& ui, const std::string& text) {
+  return ui.drawnText(text) != nullptr;
+}
+
 inline int saveAsNew(UiHarness& ui, const std::string& name) {
   openNewPresetDialog(ui);
   EXPECT_GE(ui.program.name_edit_slot, 0);

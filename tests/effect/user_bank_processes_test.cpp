@@ -34,6 +34,16 @@ std::map<std::string, double> shown(LinearVXR_Program& p) {
   return presets;
 }
 
+// Frames until the work that waited for another process's step is done, as an open editor
+// runs them; false when it never is.
+bool settle(LinearVXR_Program& p) {
+  for (int frame = 0; frame < 20000 && !p.bankWork.empty(); ++frame) {
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    p.pollBank();
+  }
+  return p.bankWork.empty();
+}
+
 // Saves the current settings with Depth at depth as a new preset, through the name dialog as
 // the Save menu opens it; false when the dialog could not open (no free preset shown).
 bool saveAsNew(LinearVXR_Program& p, const std::string& name, double depth) {
@@ -47,7 +57,7 @@ bool saveAsNew(LinearVXR_Program& p, const std::string& name, double depth) {
   }
   p.commitNameEntry();
   p.saveCommittedUserPreset();
-  return true;
+  return settle(p);
 }
 
 // The Save menu's Replace of the preset shown under name, renamed to newName.
@@ -64,7 +74,7 @@ bool replace(LinearVXR_Program& p, const std::string& name, const std::string& n
     }
     p.commitNameEntry();
     p.saveCommittedUserPreset();
-    return true;
+    return settle(p);
   }
   return false;
 }
@@ -74,7 +84,7 @@ bool remove(LinearVXR_Program& p, const std::string& name) {
   for (int k = 0; k < 98; ++k)
     if (p.localUserSlotUsed(k) != 0 && label(p, k) == name) {
       p.deleteUserPreset(k);
-      return true;
+      return settle(p);
     }
   return false;
 }
@@ -204,6 +214,7 @@ TEST_F(UserBankProcesses, SavesRenamesAndDeletesInSeveralProcessesLoseNothing) {
       }
       state.add({-7343, 2, 0}).name("Loaded 0").add(1).name("Loaded 1");
       r->loadState(state.bytes());
+      if (!settle(r->program)) return false;
     }
     return true;
   }));

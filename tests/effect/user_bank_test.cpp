@@ -187,17 +187,18 @@ TEST_F(UserBank, AStateLoadMergesItsPresetsWithTheBankAndTheFiles) {
          EXPECT_EQ(l.firstFreeUserSlot(), -1);
          EXPECT_EQ(entries(folder).size(), 98u);
        }},
-      {"a removed folder gets every used item back as a file",
+      {"a removed folder takes its presets with it: the bank does not write them back",
        [](LinearVXR_Program& o, const fs::path& folder) {
          publish(o, 0, "Bass", 11);
          publish(o, 5, "Lead", 12);
          fs::remove_all(folder);
        },
        Blob().bytes(), 1,
-       [](LinearVXR_Program& l, LinearVXR_Program&, const fs::path& folder) {
-         EXPECT_EQ(entries(folder),
-                   (std::vector<std::string>{"01 Bass.hkpreset", "06 Lead.hkpreset"}));
-         EXPECT_EQ(label(l, 5), "Lead");
+       [](LinearVXR_Program& l, LinearVXR_Program& o, const fs::path& folder) {
+         EXPECT_TRUE(entries(folder).empty());
+         EXPECT_EQ(l.localUserSlotUsed(5), 0);
+         o.pollBank();
+         EXPECT_EQ(o.localUserSlotUsed(0), 0);
        }},
       {"a file deleted by hand removes its preset",
        [](LinearVXR_Program& o, const fs::path& folder) {

@@ -16,10 +16,12 @@ namespace preset_test {
 namespace {
 
 using jsfx::preset_load;
+using jsfx::preset_save;
 using jsfx::PresetFolderState;
 using jsfx::PresetFolderStep;
 
 constexpr uint32_t kStride = 8;
+constexpr double kLockWait = 0.05;
 
 // One listing serves every slot: each loads its first file that gives values, zero-filled to
 // the maximum; a slot without one is left alone.
@@ -47,7 +49,7 @@ TEST_F(PresetStoreTest, OneStepLoadsEverySlotFromOneListing) {
       {11, 1, {12, 0, 0, 0, 0, 0, 0, 0}},
   };
 
-  PresetFolderStep step(*program, nullptr, false);
+  PresetFolderStep step(*program, nullptr, false, kLockWait);
   ASSERT_EQ(step.state(), PresetFolderState::kListed);
   for (const auto& c : cases) {
     std::fill(g, g + kStride + 1, -1.0);
@@ -59,19 +61,19 @@ TEST_F(PresetStoreTest, OneStepLoadsEverySlotFromOneListing) {
 
 TEST_F(PresetStoreTest, AStepOnAMissingFolderMakesItOnlyWhenItWillWrite) {
   {
-    PresetFolderStep step(*program, nullptr, false);
+    PresetFolderStep step(*program, nullptr, false, kLockWait);
     EXPECT_EQ(step.state(), PresetFolderState::kAbsent);
     EXPECT_FALSE(step.canWrite());
     EXPECT_FALSE(fs::exists(folder()));
   }
   {
-    PresetFolderStep step(*program, nullptr, true);
+    PresetFolderStep step(*program, nullptr, true, kLockWait);
     EXPECT_EQ(step.state(), PresetFolderState::kAbsent);  // nothing was there
     EXPECT_TRUE(step.canWrite());
     EXPECT_TRUE(fs::is_directory(folder()));
   }
   jsfx::setPresetsDirectory("");
-  PresetFolderStep none(*program, nullptr, true);
+  PresetFolderStep none(*program, nullptr, true, kLockWait);
   EXPECT_FALSE(none.hasStore());
   EXPECT_FALSE(none.canWrite());
 }
@@ -100,7 +102,7 @@ TEST_F(PresetStoreTest, FilesTheStoreCannotReadKeepTheirSlotsAndStay) {
   if (foreignSlots == 5) fs::remove(folder() / "06 no permission.hkpreset");
   const std::vector<std::string> before = entries(folder());
 
-  PresetFolderStep step(*program, nullptr, true);
+  PresetFolderStep step(*program, nullptr, true, kLockWait);
   ASSERT_TRUE(step.canWrite());
   double values[4] = {7, 7, 7, 7};
   for (int slot = 0; slot < foreignSlots; ++slot) {
@@ -130,7 +132,7 @@ TEST_F(PresetStoreTest, PipesAndDevicesNamedLikePresetsNeverHoldALoad) {
     if (call(preset_load, program.get(), {0, 0, 4}) != 1.0 || g[0] != 8) return false;
     g[0] = 9;
     putName(100, "d good");
-    return call(jsfx::preset_save, program.get(), {0, 0, 1, 100, 8}) == 1.0;
+    return call(preset_save, program.get(), {0, 0, 1, 100, 8}) == 1.0;
   }));
   EXPECT_EQ(entries(folder()), before);  // the save left the pipe and the links alone
 }
@@ -158,7 +160,7 @@ TEST_F(PresetStoreTest, AStepTidiesWhatAnInterruptedSaveLeft) {
   fs::last_write_time(folder() / "03 New.hkpreset", now);
 
   {
-    PresetFolderStep step(*program, nullptr, false);
+    PresetFolderStep step(*program, nullptr, false, kLockWait);
     double value = 0;
     EXPECT_EQ(step.load(2, &value, 1), 1u);
     EXPECT_EQ(value, 2);
@@ -169,15 +171,17 @@ TEST_F(PresetStoreTest, AStepTidiesWhatAnInterruptedSaveLeft) {
   EXPECT_EQ(entries(folder()), expected);
 }
 
-// A step holds the folder against steps of other processes: a save waits for it.
-TEST_F(PresetStoreTest, AStepOfAnotherProcessWaitsForTheOneUnderWay) {
+// A step holds the folder against steps of other processes. Another process's save waits a
+// moment for it, then fails (a host stopped in a debugger must not hold this one up); once the
+// step is over the save goes through.
+TEST_F(PresetStoreTest, AStepOfAnotherProcessHoldsTheFolderAndASaveGivesUpAfterAMoment) {
   int held[2], release[2];
   ASSERT_EQ(pipe(held), 0);
   ASSERT_EQ(pipe(release), 0);
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
-    PresetFolderStep step(*program, nullptr, true);
+    PresetFolderStep step(*program, nullptr, true, kLockWait);
     char c = step.canWrite() ? 'y' : 'n';
     if (write(held[1], &c, 1) != 1) _exit(1);
     if (read(release[0], &c, 1) != 1) _exit(2);
@@ -187,23 +191,83 @@ TEST_F(PresetStoreTest, AStepOfAnotherProcessWaitsForTheOneUnderWay) {
   char c = 0;
   ASSERT_EQ(read(held[0], &c, 1), 1);
   ASSERT_EQ(c, 'y');
-  std::atomic<bool> saved{false};
-  std::thread saver([&] {
-    g[0] = 6;
-    putName(100, "From parent");
-    saved = call(jsfx::preset_save, program.get(), {0, 0, 1, 100, 16}) == 1.0;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(saved.load());  // still waiting for the child's step
+  g[0] = 6;
+  putName(100, "From parent");
+  {
+    PresetFolderStep step(*program, nullptr, true, kLockWait);
+    EXPECT_EQ(step.state(), PresetFolderState::kNotLocked);
+    EXPECT_EQ(step.error(), jsfx::PresetFolderError::kBusy);
+    EXPECT_FALSE(step.canWrite());
+  }
+  EXPECT_EQ(call(preset_save, program.get(), {0, 0, 1, 100, 16}), 0.0);
   ASSERT_EQ(write(release[1], "x", 1), 1);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  saver.join();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_TRUE(saved.load());
-  // The parent's save came after the child's, so it is the slot's one file.
+  EXPECT_EQ(entries(folder()), std::vector<std::string>{"01 From child.hkpreset"});
+  EXPECT_EQ(call(preset_save, program.get(), {0, 0, 1, 100, 16}), 1.0);
   EXPECT_EQ(entries(folder()), std::vector<std::string>{"01 From parent.hkpreset"});
   for (int fd : {held[0], held[1], release[0], release[1]}) close(fd);
+}
+
+// Two presets roots that reach one category folder through a link (two hosts with different
+// application-data folders) take one lock: the folder's own.
+TEST_F(PresetStoreTest, RootsThatReachOneFolderThroughALinkShareItsLock) {
+  fs::create_directories(folder());
+  testing_support::TempFolder otherRoot;
+  fs::create_directory_symlink(folder(), fs::path(otherRoot.path()) / kGmemName);
+  int held[2], release[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(release), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {  // a host whose presets root is the other one
+    jsfx::setPresetsDirectory(otherRoot.path());
+    PresetFolderStep step(*program, nullptr, false, kLockWait);
+    char c = step.canWrite() ? 'y' : 'n';
+    if (write(held[1], &c, 1) != 1 || read(release[0], &c, 1) != 1) _exit(1);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(held[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  {
+    PresetFolderStep step(*program, nullptr, false, kLockWait);
+    EXPECT_EQ(step.error(), jsfx::PresetFolderError::kBusy);
+    EXPECT_FALSE(step.canWrite());
+  }
+  ASSERT_EQ(write(release[1], "x", 1), 1);
+  waitpid(child, nullptr, 0);
+  PresetFolderStep step(*program, nullptr, false, kLockWait);
+  EXPECT_TRUE(step.canWrite());
+  for (int fd : {held[0], held[1], release[0], release[1]}) close(fd);
+}
+
+// The lock needs no write permission on anything but the folder's files: a user who did not
+// make the folder, in a folder open to every user, saves and deletes there.
+TEST_F(PresetStoreTest, AnotherUserSavesInAFolderThatEveryUserMayWrite) {
+  g[0] = 1.0;
+  putName(100, "First");
+  ASSERT_EQ(call(preset_save, program.get(), {0, 0, 1, 100, 8}), 1.0);
+  ASSERT_EQ(chmod(root.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(folder().c_str(), 0777), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+    g[0] = 2.0;
+    putName(100, "Second");
+    const bool saved = call(preset_save, program.get(), {1, 0, 1, 100, 8}) == 1.0;
+    const bool removed = call(preset_save, program.get(), {1, 0, 0, 0, 0}) == 1.0;
+    const bool again = call(preset_save, program.get(), {2, 0, 1, 100, 8}) == 1.0;
+    _exit(saved && removed && again ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot change user here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(entries(folder()),
+            (std::vector<std::string>{"01 First.hkpreset", "03 Second.hkpreset"}));
 }
 
 }  // namespace

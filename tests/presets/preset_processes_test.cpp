@@ -69,7 +69,11 @@ TEST_F(PresetStoreTest, WritersInTwoProcessesNeverMixAPreset) {
     putName(kValues, "Shared");
     for (int round = 0; round < kRounds; ++round) {
       std::fill(g, g + kValues, 1000.0 * (w + 1) + round);
-      if (call(preset_save, program.get(), {5, 0, kValues, kValues, 16}) != 1.0) _exit(1);
+      // A save gives up when another process holds the folder for longer than a moment; the
+      // writer tries again, as a preset menu does at its next frame.
+      int tries = 0;
+      while (call(preset_save, program.get(), {5, 0, kValues, kValues, 16}) != 1.0)
+        if (++tries == 10000) _exit(1);
     }
     _exit(0);
   }
