@@ -283,7 +283,6 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   // Does the queued work when the folder can be had (now: whatever the retry time says).
   void runBankWork(double lockWaitSeconds, bool now);
   void applyBankWork(jsfx::PresetFolderStep& step);
-  void applyBankWorkWithoutFolder();
   bool writeBankItem(jsfx::PresetFolderStep& step, double k, const double* values);
   // Queues a save (replaces: the slot of the preset it replaces, or -1); its id, or 0 when the
   // queue is full.

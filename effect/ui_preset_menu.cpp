@@ -41,7 +41,8 @@ double LinearVXR_Program::buildUserList() {
 double LinearVXR_Program::menuRowCount(double list) {
   if (nearlyEqual(list, kFactoryList)) return num_fact - 1;  // the presets after Default
   // The user presets, the save row, and a line on the folder when there is something to say.
-  if (nearlyEqual(list, kUserList)) return buildUserList() + 1 + (bankStatusCaption(kPmLabel2) ? 1 : 0);
+  if (nearlyEqual(list, kUserList))
+    return buildUserList() + 1 + (bankStatusCaption(kPmLabel2) ? 1 : 0);
   return 0;
 }
 

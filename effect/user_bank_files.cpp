@@ -118,14 +118,15 @@ double LinearVXR_Program::matchingBankItem(const double* values) {
   return -1;
 }
 
-// Item k holds the values and its file is written; on failure the item is as it was.
+// Item k holds the values and its file is written (without a presets folder the bank alone
+// keeps the presets); on failure the item is as it was.
 bool LinearVXR_Program::writeBankItem(jsfx::PresetFolderStep& step, double k,
                                       const double* values) {
   double* item = gmemValues(this, bankItemBase(k));
   linear_vxr::PresetValues before;
   std::copy(item, item + kBankItemValues, before.begin());
   std::copy(values, values + kBankItemValues, item);
-  if (saveBankItemFile(step, k)) return true;
+  if (!step.hasStore() || saveBankItemFile(step, k)) return true;
   std::copy(before.begin(), before.end(), item);
   return false;
 }
@@ -144,7 +145,7 @@ void LinearVXR_Program::applyBankWork(jsfx::PresetFolderStep& step) {
   linear_vxr::BankWork& work = bankWork;
   for (const linear_vxr::PendingDelete& d : work.deletes) {
     if (bankItemUsed(d.slot) == 0 || !bankItemHolds(d.slot, d.values.data())) continue;
-    if (step.remove(d.slot))
+    if (!step.hasStore() || step.remove(d.slot))
       gmemCell(this, bankItemBase(d.slot)) = 0;
     else
       work.deleteError = step.error();  // the preset stays: it is still on disk
@@ -174,37 +175,6 @@ void LinearVXR_Program::applyBankWork(jsfx::PresetFolderStep& step) {
   }
 }
 
-// Without a presets folder the bank alone keeps the presets (the files are simply missing).
-void LinearVXR_Program::applyBankWorkWithoutFolder() {
-  linear_vxr::BankWork& work = bankWork;
-  for (const linear_vxr::PendingDelete& d : work.deletes)
-    if (bankItemUsed(d.slot) != 0 && bankItemHolds(d.slot, d.values.data()))
-      gmemCell(this, bankItemBase(d.slot)) = 0;
-  work.deletes.clear();
-  for (auto s = work.saves.begin(); s != work.saves.end();) {
-    double target = -1;
-    if (s->replaces >= 0 && bankItemUsed(s->replaces) != 0 &&
-        bankItemHolds(s->replaces, s->replaced.data()))
-      target = s->replaces;
-    else if (s->merges && matchingBankItem(s->values.data()) >= 0)
-      target = -2;
-    else if (s->shownAt >= 0 && bankItemUsed(s->shownAt) == 0)
-      target = s->shownAt;
-    else
-      for (int i = 0; i < presets::kUserCount && target < 0; ++i)
-        if (bankItemUsed(i) == 0) target = i;
-    if (target == -1) {
-      ++s;
-      continue;
-    }
-    if (target >= 0) {
-      double* item = gmemValues(this, bankItemBase(target));
-      std::copy(s->values.begin(), s->values.end(), item);
-    }
-    s = work.saves.erase(s);
-  }
-}
-
 void LinearVXR_Program::runBankWork(double lockWaitSeconds, bool now) {
   linear_vxr::BankWork& work = bankWork;
   if (work.empty() && !work.refreshWanted) return;
@@ -213,10 +183,7 @@ void LinearVXR_Program::runBankWork(double lockWaitSeconds, bool now) {
   const auto step = beginBankStep(lockWaitSeconds);
   work.error = PresetFolderError::kNone;
   const bool read = step->state() != PresetFolderState::kNotLocked;
-  if (!step->hasStore()) {
-    syncBankFiles(*step);  // no files: the bank decides, made sound
-    applyBankWorkWithoutFolder();
-  } else if (read && step->canWrite()) {
+  if (!step->hasStore() || (read && step->canWrite())) {
     syncBankFiles(*step);
     applyBankWork(*step);
   } else {
@@ -229,7 +196,8 @@ void LinearVXR_Program::runBankWork(double lockWaitSeconds, bool now) {
       work.deleteError = work.error;
       work.deletes.clear();
     }
-    if (work.saves.empty()) work.error = PresetFolderError::kNone;
+    if (work.empty() && work.error != PresetFolderError::kBusy)
+      work.error = PresetFolderError::kNone;
   }
   if (work.error != PresetFolderError::kNone)
     work.retryAt = work.error == PresetFolderError::kBusy ? clock : clock + kRetrySeconds;
@@ -255,7 +223,8 @@ void LinearVXR_Program::queueStatePresets() {
   for (int k = 0; k < presets::kUserCount; ++k) {
     if (localUserSlotUsed(k) == 0) continue;
     copyLocalPreset(k, values);
-    if (bankWork.findMerging(values) == bankWork.saves.end()) queueSave(values, -1, nullptr, k, true);
+    if (bankWork.findMerging(values) == bankWork.saves.end())
+      queueSave(values, -1, nullptr, k, true);
   }
   for (const linear_vxr::PresetValues& v : stateOverflow)
     if (bankWork.findMerging(v.data()) == bankWork.saves.end())

@@ -28,7 +28,10 @@ jsfx::EffectInstance& instance() {
   return *made;
 }
 
-constexpr size_t kLargestState = 4 * (15 + 33 * 100 + 65 * 98);
+// Every slot and name, and the most presets that can wait for a free slot.
+constexpr size_t kLargestState =
+    4 * (15 + 33 * 100 + 65 * 98 + 2 +
+         linear_vxr::kPresetValues * linear_vxr::BankWork::kMaxSaves);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 // The compressor's saved state through the built bundle: A, B and a named user preset travel
 // in the state chunk, reach the shared user bank and its preset file, and come back unchanged.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include "abi_support.h"
 #include "tests/runtime/temp_folder.h"
 #include "tests/support/file_traps.h"
+#include "tests/support/folder_refusals.h"
 
 using namespace Steinberg;
 using shelltest::Session;
@@ -131,4 +134,33 @@ TEST(ZampPresets, PipesAndDevicesInPlaceOfItsFilesHoldNothingUp) {
     }));
     // The user preset went to the first slot that no entry holds.
     EXPECT_TRUE(fs::exists(folder.file("ZAMP") + "/04 Bass.hkpreset"));
+}
+
+// A shared presets folder that every user may write: a second user saves and deletes there
+// although the first one made the folder (and everything in it): the lock needs no write
+// permission of its own.
+TEST(ZampPresets, AnotherUserSavesIntoAFolderThatEveryUserMayWrite) {
+    testing_support::TempFolder folder;
+    EnvironmentScope presets("HALVIK_PRESETS_DIR", folder.path());
+    EnvironmentScope gmem("JSFX_GMEM_DIR", folder.file("gmem"));
+    std::vector<double> sliders = {30, 45, 0, 0, 0,  -6, -12, 0, 0, 0, 2, 0, 0, 0, 0, 0,
+                                   0,  50, 75, 1, 2, 90, 2500, 0, 0, 0, 0, 0, 0, 80, 1};
+    {
+        Session first(ZAMP_BUNDLE);
+        first.prepare(48000, 512);
+        ASSERT_EQ(first.plugin->loadState(chunkWithPresets(sliders)), kResultOk);
+    }
+    ASSERT_TRUE(fs::exists(folder.file("ZAMP") + "/01 Bass.hkpreset"));
+    for (const std::string& path : {folder.path(), folder.file("ZAMP"), folder.file("gmem")})
+        ASSERT_EQ(chmod(path.c_str(), 0777), 0);
+    sliders[0] = 60;  // another preset of the same name
+    const std::vector<char> chunk = chunkWithPresets(sliders);
+    const int status = testing_support::asAnotherUser([&] {
+        Session second(ZAMP_BUNDLE);
+        second.prepare(48000, 512);
+        return second.plugin->loadState(chunk) == kResultOk &&
+               fs::exists(folder.file("ZAMP") + "/02 Bass.hkpreset");
+    });
+    if (status == testing_support::kCannotChangeUser) GTEST_SKIP() << "cannot change user here";
+    EXPECT_EQ(status, 0);
 }

@@ -167,78 +167,90 @@ TEST_F(UserBankProcesses, SavesAtTheSameMomentInSeveralProcessesAllLand) {
 // Writers in three processes save, rename and delete presets of their own while a fourth
 // process loads project states that hold its own presets. Afterwards the folder holds exactly
 // what each of them left: nothing lost, nothing overwritten, nothing deleted back again, one
-// file per slot.
+// file per slot. Also when the hosts' presets roots differ and reach one folder through a
+// link, as two hosts with application-data folders of their own do.
 TEST_F(UserBankProcesses, SavesRenamesAndDeletesInSeveralProcessesLoseNothing) {
   constexpr int kWriters = 3, kSteps = 24;
-  const fs::path results = fs::path(temporary.path()) / "results";
-  fs::create_directories(results);
-  Gate gate;
-  std::vector<pid_t> children;
-  for (int w = 0; w < kWriters; ++w)
-    children.push_back(startChild(&gate, [w, &results] {
-      auto r = makeInstance();
-      LinearVXR_Program& p = r->program;
-      std::map<std::string, double> mine;  // what this writer expects to find
-      std::mt19937 random(unsigned(w + 1));
-      for (int step = 0; step < kSteps; ++step) {
-        const std::string name = "W" + std::to_string(w) + " " + std::to_string(step);
-        const double depth = w * 30 + step;
-        const int action = mine.size() < 2 ? 0 : int(random() % 3);
-        if (action == 0) {
-          if (!saveAsNew(p, name, depth)) return false;
-          mine[name] = depth;
-        } else {
-          auto victim = mine.begin();
-          std::advance(victim, random() % mine.size());
-          const std::string old = victim->first;
-          if (action == 1 && !replace(p, old, name, depth)) return false;
-          if (action == 2 && !remove(p, old)) return false;
-          mine.erase(old);
-          if (action == 1) mine[name] = depth;
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "two roots, one folder" : "one root");
+    const fs::path base = fs::path(temporary.path()) / (linked ? "linked" : "one");
+    const fs::path root = base / "root", otherRoot = base / "other root";
+    fs::create_directories(root / "ZAMP");
+    fs::create_directories(otherRoot);
+    fs::create_directory_symlink(root / "ZAMP", otherRoot / "ZAMP");
+    jsfx::setPresetsDirectory(root.string());
+    const fs::path results = base / "results";
+    fs::create_directories(results);
+    Gate gate;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w)
+      children.push_back(startChild(&gate, [=, &results] {
+        if (linked && w % 2 == 1) jsfx::setPresetsDirectory(otherRoot.string());
+        auto r = makeInstance();
+        LinearVXR_Program& p = r->program;
+        std::map<std::string, double> mine;  // what this writer expects to find
+        std::mt19937 random(unsigned(w + 1));
+        for (int step = 0; step < kSteps; ++step) {
+          const std::string name = "W" + std::to_string(w) + " " + std::to_string(step);
+          const double depth = w * 30 + step;
+          const int action = mine.size() < 2 ? 0 : int(random() % 3);
+          if (action == 0) {
+            if (!saveAsNew(p, name, depth)) return false;
+            mine[name] = depth;
+          } else {
+            auto victim = mine.begin();
+            std::advance(victim, random() % mine.size());
+            const std::string old = victim->first;
+            if (action == 1 && !replace(p, old, name, depth)) return false;
+            if (action == 2 && !remove(p, old)) return false;
+            mine.erase(old);
+            if (action == 1) mine[name] = depth;
+          }
         }
+        std::ofstream out(results / std::to_string(w));
+        for (const auto& m : mine) out << m.first << '\n' << m.second << '\n';
+        return true;
+      }));
+    // The loader brings two presets of its own in with every state it loads.
+    children.push_back(startChild(&gate, [=] {
+      if (linked) jsfx::setPresetsDirectory(otherRoot.string());
+      auto r = makeInstance();
+      for (int load = 0; load < kSteps; ++load) {
+        Blob state;
+        state.add({-7342, 0, -1, 1, 0, 0, 0, 0, 0, 0, 1, 1, 2});
+        std::vector<double> sliders = defaultSliders();
+        for (int k : {0, 1}) {
+          sliders[0] = 90 + k;
+          state.add(2 + k).record(sliders);
+        }
+        state.add({-7343, 2, 0}).name("Loaded 0").add(1).name("Loaded 1");
+        r->loadState(state.bytes());
+        if (!settle(r->program)) return false;
       }
-      std::ofstream out(results / std::to_string(w));
-      for (const auto& m : mine) out << m.first << '\n' << m.second << '\n';
       return true;
     }));
-  // The loader brings two presets of its own in with every state it loads.
-  children.push_back(startChild(&gate, [] {
-    auto r = makeInstance();
-    for (int load = 0; load < kSteps; ++load) {
-      Blob state;
-      state.add({-7342, 0, -1, 1, 0, 0, 0, 0, 0, 0, 1, 1, 2});
-      std::vector<double> sliders = defaultSliders();
-      for (int k : {0, 1}) {
-        sliders[0] = 90 + k;
-        state.add(2 + k).record(sliders);
-      }
-      state.add({-7343, 2, 0}).name("Loaded 0").add(1).name("Loaded 1");
-      r->loadState(state.bytes());
-      if (!settle(r->program)) return false;
-    }
-    return true;
-  }));
-  gate.open();
-  for (pid_t c : children) EXPECT_TRUE(exitedWell(c));
+    gate.open();
+    for (pid_t c : children) EXPECT_TRUE(exitedWell(c));
 
-  std::map<std::string, double> expected = {{"Loaded 0", 90}, {"Loaded 1", 91}};
-  for (int w = 0; w < kWriters; ++w) {
-    std::ifstream in(results / std::to_string(w));
-    std::string name, depth;
-    while (std::getline(in, name) && std::getline(in, depth)) expected[name] = std::stod(depth);
+    std::map<std::string, double> expected = {{"Loaded 0", 90}, {"Loaded 1", 91}};
+    for (int w = 0; w < kWriters; ++w) {
+      std::ifstream in(results / std::to_string(w));
+      std::string name, depth;
+      while (std::getline(in, name) && std::getline(in, depth)) expected[name] = std::stod(depth);
+    }
+    std::multiset<std::string> names;
+    std::set<std::string> slots;
+    for (const std::string& file : entries(root / "ZAMP")) {
+      names.insert(presetName(file));
+      EXPECT_TRUE(slots.insert(file.substr(0, 3)).second) << "two files in one slot: " << file;
+    }
+    std::multiset<std::string> expectedNames;
+    for (const auto& e : expected) expectedNames.insert(e.first);
+    EXPECT_EQ(names, expectedNames);
+    auto check = makeInstance();
+    check->program.pollBank();
+    EXPECT_EQ(shown(check->program), expected);
   }
-  std::multiset<std::string> names;
-  std::set<std::string> slots;
-  for (const std::string& file : entries(zampFolder())) {
-    names.insert(presetName(file));
-    EXPECT_TRUE(slots.insert(file.substr(0, 3)).second) << "two files in one slot: " << file;
-  }
-  std::multiset<std::string> expectedNames;
-  for (const auto& e : expected) expectedNames.insert(e.first);
-  EXPECT_EQ(names, expectedNames);
-  auto check = makeInstance();
-  check->program.pollBank();
-  EXPECT_EQ(shown(check->program), expected);
 }
 
 // A save killed at any moment (kill -9) loses nothing: the slot holds the old preset or the
