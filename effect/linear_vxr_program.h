@@ -156,6 +156,14 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   double settingsFingerprint();
   void initLoudness();
   void keepOrResetLoudness();
+  // The estimate as @init starts it for a fresh program: ag_c and ag_t 1, no frame counted,
+  // no powers, ag_hash the given fingerprint, oldc_ok 0.
+  void startLoudnessEstimate(double fingerprint);
+  // The seven saved values (ag_ready, ag_hash, ag_n, ag_pin, ag_pout, ag_t, ag_c) made fit to
+  // carry on: each within its range (loudness.cpp), ag_t and ag_c held to ag_min .. ag_max;
+  // a value out of its range starts the estimate anew. After a state read, and when @init
+  // keeps the estimate.
+  void makeLoudnessSound();
   void checkLoudnessSettings();
   void reestimateOutputPower();
   // The vector path's prediction, or the last one's sums when the job reads the same values:

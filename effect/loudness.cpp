@@ -1,6 +1,7 @@
 // Loudness matching: K-weighted input and output power over 10 ms frames, averaged over
 // about two seconds, and the gain that brings the output to the input's loudness. A change
-// of settings re-estimates the output power from a short history of measured frames.
+// of settings re-estimates the output power from a short history of measured frames. The
+// estimate carried over an @init or read from a state is first made sound.
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,9 @@ constexpr double kFingerprintWeights[linear_vxr::kSliderCount + 1] = {
 
 using layout::kHistoryRowLength;
 
+// The amplitude gain that brings the output power to the input's, within minimum .. maximum
+// whatever the powers: a silent output asks for the maximum, a ratio that is not a number
+// gives the minimum.
 double targetGain(double pin, double pout, double minimum, double maximum) {
   if (!(pout > 0)) return maximum;
   return std::fmin(std::fmax(minimum, std::sqrt(std::fabs(pin / pout))), maximum);
@@ -58,18 +62,49 @@ void LinearVXR_Program::keepOrResetLoudness() {
   ag_e0 = ag_e1 = ag_e2 = 0;
   const double fingerprint = settingsFingerprint();
   const bool changed = std::fabs(fingerprint - ag_hash) > 0.01;
-  if (!truth(ag_ready) || (changed && (!truth(oldc_ok) || !(ag_n > 0)))) {
-    oldc_ok = 0;
-    ag_c = 1;
-    ag_t = 1;
-    ag_n = 0;
-    ag_pin = 0;
-    ag_pout = 0;
-    ag_miss = 0;
-    ag_hash = fingerprint;
-    ag_ready = 1;
-  }
+  if (!truth(ag_ready) || (changed && (!truth(oldc_ok) || !(ag_n > 0))))
+    startLoudnessEstimate(fingerprint);
+  else
+    makeLoudnessSound();
   ag_glide = 0;
+}
+
+void LinearVXR_Program::startLoudnessEstimate(double fingerprint) {
+  oldc_ok = 0;
+  ag_c = 1;
+  ag_t = 1;
+  ag_n = 0;
+  ag_pin = 0;
+  ag_pout = 0;
+  ag_miss = 0;
+  ag_hash = fingerprint;
+  ag_ready = 1;
+}
+
+// The ranges, each value on its own:
+//   ag_ready          0 or 1;
+//   ag_hash           finite (one that matches no settings only reads as a change of them);
+//   ag_n              a whole number from 0 up;
+//   ag_pin, ag_pout   finite and not negative;
+//   ag_t, ag_c        ag_min .. ag_max as floats round them (a state holds floats, and the
+//                     float nearest ag_max lies just above it), then held to the bound itself.
+// The values belong together (the target comes from the powers, the count weighs them), so
+// one value out of its range starts the whole estimate anew instead of pairing a replacement
+// with values that were not computed with it.
+void LinearVXR_Program::makeLoudnessSound() {
+  const auto gainInBound = [&](double gain) {
+    return gain >= double(float(ag_min)) && gain <= double(float(ag_max));
+  };
+  const auto power = [](double p) { return std::isfinite(p) && p >= 0; };
+  const bool sound = (ag_ready == 0 || ag_ready == 1) && std::isfinite(ag_hash) &&
+                     std::isfinite(ag_n) && ag_n >= 0 && ag_n == std::floor(ag_n) &&
+                     power(ag_pin) && power(ag_pout) && gainInBound(ag_t) && gainInBound(ag_c);
+  if (!sound) {
+    startLoudnessEstimate(settingsFingerprint());
+    return;
+  }
+  ag_t = linear_vxr::clampTo(ag_t, ag_min, ag_max);
+  ag_c = linear_vxr::clampTo(ag_c, ag_min, ag_max);
 }
 
 void LinearVXR_Program::checkLoudnessSettings() {

@@ -83,7 +83,10 @@ void LinearVXR_Program::sectionSerialize() {
       double scratch = 0;
       stream.var(quick ? scratch : this->*member);
     }
-    if (!quick) oldc_ok = 0;
+    if (!quick) {
+      oldc_ok = 0;
+      makeLoudnessSound();  // a state from outside may hold anything
+    }
   };
   auto finalClamps = [&] {
     ab_active = nearlyEqual(ab_active, snap_b) ? snap_b : snap_a;

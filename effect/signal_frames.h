@@ -99,6 +99,7 @@ void runFrames(LinearVXR_Program& program, SignalRun& s) {
   Q agPower = bandQuad<I>(s.agPower), agLevel = bandQuad<I>(s.agLevel);
   double agCount = s.agCount, agApplied = s.agApplied, agFrames = s.agFrames;
   double agTarget = s.agTarget;
+  const double agMin = s.agMin, agMax = s.agMax;
   P out = I::pairOf(s.lastL, s.lastR);
   const auto saveLoudness = [&] {
     s.agIn = I::low(agInOut);
@@ -184,15 +185,21 @@ void runFrames(LinearVXR_Program& program, SignalRun& s) {
         agFrames = s.agFrames;
         agTarget = s.agTarget;
       }
+      // Every step keeps the applied gain within the target's bound, so wherever a solo or a
+      // mute holds it, it is held within the bound.
       if (std::fabs(agFrames) >= 1e-5) {
-        agApplied = I::guardOne(agApplied + (agTarget - agApplied) * s.agSmoothing);
+        agApplied = clampTo(agApplied + (agTarget - agApplied) * s.agSmoothing, agMin, agMax);
       } else if (!s.hold) {
         // The frame just completed may have dropped the estimate: then it is worked out here.
-        const double estimate = guess ? I::template lane<3>(exponentials)
-                                      : std::exp(-(ring0 + ring1 + ring2) / 3 * s.dbToLog);
-        agApplied = I::guardOne(std::fabs(s.agGlide) >= 1e-5
-                                    ? agApplied + (estimate - agApplied) * s.agGlide
-                                    : estimate);
+        // The mean band gain knows nothing of the input's loudness: held to the bound, a deep
+        // cut is not made up beyond what the estimate itself could give.
+        const double estimate = clampTo(guess ? I::template lane<3>(exponentials)
+                                              : std::exp(-(ring0 + ring1 + ring2) / 3 * s.dbToLog),
+                                        agMin, agMax);
+        agApplied = clampTo(std::fabs(s.agGlide) >= 1e-5
+                                ? agApplied + (estimate - agApplied) * s.agGlide
+                                : estimate,
+                            agMin, agMax);
       }
       o = I::mul(o, I::pairSplat(agApplied));
     }

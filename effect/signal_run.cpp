@@ -128,6 +128,8 @@ void LinearVXR_Program::runSignal(SignalRun& s) {
   s.hold = linear_vxr::truth(ag_hold);
   s.agSmoothing = ag_smooth;
   s.agFrameLength = ag_frame;
+  s.agMin = ag_min;
+  s.agMax = ag_max;
 
   s.silentRun = sil_cnt;
   s.releasing = rel_on;

@@ -64,6 +64,7 @@ struct SignalRun {
   BandCurves curves;
   bool autoGain, hold;
   double agSmoothing, agFrameLength;
+  double agMin, agMax;  // the bound of the applied gain, as of the target
 
   // Running values, carried from frame to frame.
   double silentRun, releasing, power[4], level[4], soloMute[4], mix, on;

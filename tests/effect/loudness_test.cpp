@@ -196,6 +196,45 @@ TEST(EffectLoudness, AnInitWithUnchangedSettingsKeepsTheEstimate) {
   EXPECT_EQ(p.ag_c, 1);
 }
 
+// Settings whose mean band gain asks for far more than +24 dB before the estimate has a
+// frame, then a mute that holds the gain while other settings lift the band sum: at every
+// sample the output is the same run's without Auto Gain times at most +24 dB. (The bundle's
+// test runs the processor's frame loop; these run on both.)
+TEST(EffectLoudness, TheGuessAndAMuteKeepTheAppliedGainWithinItsBound) {
+  const effect_test::SliderValues heavy = {{3, 24}, {1, 100}, {19, 100}, {6, -48}, {7, -48}, {8, -48}};
+  EffectRunner on(48000, heavy), off(48000, heavy);
+  off.set({{20, 0}});
+  const Stereo in = noise(kSecond, 0.5, 21);
+  double largest = 0;
+  for (size_t at = 0, block = 0; at < in.size(); at += 128, ++block) {
+    if (block == 7)
+      for (EffectRunner* r : {&on, &off})
+        r->set({{27, 1}, {3, 0}, {18, 100}, {19, 0}, {6, 0}, {7, 0}, {8, 0}});
+    const Stereo part = slice(in, at, 128);
+    const Stereo out = on.process(part), twin = off.process(part);
+    for (size_t i = 0; i < part.size(); ++i)
+      if (std::fabs(twin.left[i]) > 1e-9) largest = std::fmax(largest, std::fabs(out.left[i] / twin.left[i]));
+  }
+  EXPECT_NEAR(largest, on.program.ag_max, 1e-9);
+  EXPECT_EQ(on.program.ag_c, on.program.ag_max) << "the mute holds it at the bound";
+}
+
+// A saved state holds the gains as floats, which round both bounds up.
+TEST(EffectLoudness, AnInitCarriesOnOnlyAnEstimateWithinItsRanges) {
+  EffectRunner r(48000);
+  r.process(noise(48000, 0.1, 22));
+  LinearVXR_Program& p = r.program;
+  const double n = p.ag_n;
+  p.ag_c = double(float(p.ag_max));
+  r.instance.init(true);
+  EXPECT_EQ(p.ag_c, p.ag_max);
+  EXPECT_EQ(p.ag_n, n);
+  p.ag_c = 500;
+  r.instance.init(true);
+  EXPECT_EQ(p.ag_c, 1);
+  EXPECT_EQ(p.ag_n, 0);
+}
+
 TEST(EffectLoudness, SteadySignalsComeOutAsLoudAsTheyGoIn) {
   const struct {
     const char* what;

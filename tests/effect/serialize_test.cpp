@@ -181,6 +181,30 @@ TEST_F(SavedState, BareAndUnknownFormsLoadDefaultsForTheSideAndThePreset) {
   }
 }
 
+TEST_F(SavedState, ALoudnessValueOutOfItsRangeStartsTheEstimateAnewInEveryForm) {
+  const auto withGain = [](Blob b, double gain) {
+    b.values.back() = float(gain);  // the applied gain ends the loudness values
+    return b;
+  };
+  const struct {
+    const char* what;
+    Blob blob;
+  } cases[] = {
+      {"current form", Blob().add({-7342, 0, 100, 1, 0, 1, 123.25, 7, 0.5, 0.25, 1.5, 4e9})},
+      {"7306", withGain(olderForm(7306, 32, {}), 4e9)},
+      {"7303", withGain(olderForm(7303, 24, {}), 4e9)},
+      {"tag 1", Blob().add({1, 1, 123.25, 7, 0.5, 0.25, 1.5, 4e9})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = makeInstance();
+    LinearVXR_Program& p = r->program;
+    r->loadState(c.blob.bytes());
+    EXPECT_EQ(loudnessOf(p), (std::vector<double>{1, p.settingsFingerprint(), 0, 0, 0, 1, 1}));
+    EXPECT_EQ(p.oldc_ok, 0);
+  }
+}
+
 TEST_F(SavedState, DamagedEntriesAndCountsAreReadAsTheLayoutSays) {
   auto r = makeInstance();
   LinearVXR_Program& p = r->program;
