@@ -10,6 +10,7 @@
 #include "tests/runtime/temp_folder.h"
 #include "tests/support/file_traps.h"
 #include "tests/support/folder_refusals.h"
+#include "tests/support/state_chunk.h"
 
 using namespace Steinberg;
 using shelltest::Session;
@@ -35,28 +36,10 @@ private:
     std::optional<std::string> old_;
 };
 
-void put32(std::vector<char>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-}
-void putFloat(std::vector<char>& out, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    put32(out, bits);
-}
-
 // A "JSFXVST3" chunk: the 31 sliders at the given values, a state of the current form with
 // A, B and user preset 0 named "Bass" (current), and bypass off.
 std::vector<char> chunkWithPresets(const std::vector<double>& sliders) {
-    std::vector<char> out = {'J', 'S', 'F', 'X', 'V', 'S', 'T', '3'};
-    put32(out, 1);
-    put32(out, static_cast<uint32_t>(sliders.size()));
-    for (size_t i = 0; i < sliders.size(); ++i) {
-        put32(out, static_cast<uint32_t>(i + 1));
-        uint64_t bits;
-        std::memcpy(&bits, &sliders[i], 8);
-        put32(out, static_cast<uint32_t>(bits));
-        put32(out, static_cast<uint32_t>(bits >> 32));
-    }
+    using testing_support::putFloat;
     std::vector<char> blob;
     // Mark, B active, user preset 0 current, help on in English, the loudness estimate, 3 slots.
     for (float v : {-7342.f, 1.f, 2.f, 1.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 1.f, 3.f})
@@ -71,10 +54,7 @@ std::vector<char> chunkWithPresets(const std::vector<double>& sliders) {
     const std::string name = "Bass";
     for (size_t i = 0; i < 64; ++i)
         putFloat(blob, i < name.size() ? static_cast<float>(name[i]) : 0.f);
-    put32(out, static_cast<uint32_t>(blob.size()));
-    out.insert(out.end(), blob.begin(), blob.end());
-    put32(out, 0);
-    return out;
+    return testing_support::stateChunk(sliders, blob);
 }
 
 }  // namespace

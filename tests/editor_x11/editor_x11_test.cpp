@@ -26,16 +26,13 @@
 #include "tests/support/private_x_server.h"
 #include "vst/popup_menu.h"
 #include "host/x11_client.h"
+#include "host_editor_test.h"
 
 namespace {
 
 using Kind = vsthost::ComponentHandler::Kind;
 using Steinberg::ViewRect;
 
-vsthost::HostContext& processHost() {
-    static vsthost::HostContext host("editor x11 test");
-    return host;
-}
 
 // The picture the probe draws for a slider value at a size and zoom, made here with the same
 // program and runtime, as 0x00RRGGBB.
@@ -56,32 +53,16 @@ std::vector<uint32_t> expectedPicture(int width, int height, double knob, double
     return pixels;
 }
 
-class EditorOnX11 : public ::testing::Test {
+class EditorOnX11 : public testing_support::HostEditorTest {
 protected:
-    // The private server's screen, as Xvfb's -screen takes it: width x height x depth.
-    explicit EditorOnX11(const std::string& screen = "1280x1024x24") : server(screen.c_str()) {}
+    explicit EditorOnX11(const std::string& screen = "1280x1024x24") : HostEditorTest(screen) {}
 
-    void SetUp() override {
-        if (!server.available()) GTEST_SKIP() << server.reason();
-        setenv("JSFX_PREFERENCES_DIR", prefs.path().c_str(), 1);
-        ASSERT_TRUE(client.connected());
-    }
     void TearDown() override {
         stopAudio = true;
         if (audio.joinable()) audio.join();
-        editor.reset();
-        plugin.reset();
-        module.reset();
-        unsetenv("JSFX_PREFERENCES_DIR");
+        HostEditorTest::TearDown();
     }
 
-    void load(const char* bundle) {
-        std::string error;
-        module = vsthost::Module::load(bundle, &processHost(), &error);
-        ASSERT_TRUE(module) << error;
-        plugin = vsthost::Plugin::create(*module, processHost(), &error);
-        ASSERT_TRUE(plugin) << error;
-    }
     // The audio thread runs the same program while the editor works on it, as in a host.
     void startAudio() {
         ASSERT_EQ(plugin->setupProcessing(48000, 256), Steinberg::kResultOk);
@@ -98,23 +79,6 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
-    }
-    void open() {
-        std::string error;
-        editor = vsthost::EditorWindow::open(*plugin, &error);
-        ASSERT_TRUE(editor) << error;
-        child = client.firstChild(editor->parentWindow());
-        ASSERT_NE(child, 0u);
-    }
-    vsthost::RunLoop& loop() { return plugin->host().runLoop(); }
-    // The bound only limits how long a failing test waits; a passing one returns at once.
-    bool runUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
-        return loop().runUntil(
-            [&] {
-                client.process();
-                return done();
-            },
-            timeoutMs);
     }
     std::pair<int, int> childSize() {
         int w, h;
@@ -204,16 +168,9 @@ protected:
         EXPECT_TRUE(runUntil([&] { return client.findPopup() == 0; })) << "the menu closed";
     }
 
-    testing_support::PrivateXServer server;
-    testing_support::TempFolder prefs;
-    vsthost::X11Client client;
-    std::unique_ptr<vsthost::Module> module;
-    std::unique_ptr<vsthost::Plugin> plugin;
-    std::unique_ptr<vsthost::EditorWindow> editor;
     std::unique_ptr<vsthost::ProcessBlock> block;
     std::atomic<bool> stopAudio{false};
     std::thread audio;
-    vsthost::XWindow child = 0;
 };
 
 TEST_F(EditorOnX11, OpensInTheHostsWindowAndShowsTheFrameBuffer) {
@@ -459,7 +416,7 @@ TEST_F(EditorOnX11, AFileDraggedOutOfOneEditorIsDroppedOntoAnother) {
     open();
     // A second instance's editor beside the first takes the drop.
     std::string error;
-    auto other = vsthost::Plugin::create(*module, processHost(), &error);
+    auto other = vsthost::Plugin::create(*module, testing_support::editorTestHost(), &error);
     ASSERT_TRUE(other) << error;
     auto otherEditor = vsthost::EditorWindow::open(*other, &error);
     ASSERT_TRUE(otherEditor) << error;

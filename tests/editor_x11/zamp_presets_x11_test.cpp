@@ -14,23 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "host/editor_window.h"
-#include "host/module.h"
-#include "host/plugin.h"
-#include "host/x11_client.h"
+#include "host_editor_test.h"
 #include "tests/runtime/temp_folder.h"
 #include "tests/support/folder_refusals.h"
-#include "tests/support/private_x_server.h"
+#include "tests/support/state_chunk.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-vsthost::HostContext& processHost() {
-    static vsthost::HostContext host("zamp presets x11 test");
-    return host;
-}
 
 // The effect's own interface at 100 %: the preset pill, the Save button, the first row of the
 // preset menu's user list, and the Depth knob.
@@ -39,30 +31,15 @@ constexpr int kFirstUserRowX = 378, kFirstUserRowY = 85;
 constexpr int kDepthX = 90, kDepthY = 100;
 constexpr uint32_t kReturnKey = 0xff0d;
 
-void put32(std::vector<char>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-}
-void putFloat(std::vector<char>& out, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    put32(out, bits);
-}
+using testing_support::put32;
+using testing_support::putFloat;
 
-// A "JSFXVST3" chunk with the 31 sliders at their defaults but Depth, and a state of the
-// current form holding the named user presets in slots 0, 1, ... (the first current).
+// A chunk with the 31 sliders at their defaults and a state of the current form holding the
+// named user presets in slots 0, 1, ... (the first current), each with a Depth of its own.
+constexpr double kDefaultSliders[31] = {30, 30, 0, 0, 0, 0, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0,
+                                        0,  50, 50, 1, 2, 88.3, 2500, 0, 0, 0, 0, 0, 0, 100, 1};
+
 std::vector<char> chunkWithUserPresets(const std::vector<std::string>& names) {
-    const std::vector<double> sliders = {30, 30, 0, 0, 0,  0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                         0,  50, 50, 1, 2, 88.3, 2500, 0, 0, 0, 0, 0, 0, 100, 1};
-    std::vector<char> out = {'J', 'S', 'F', 'X', 'V', 'S', 'T', '3'};
-    put32(out, 1);
-    put32(out, static_cast<uint32_t>(sliders.size()));
-    for (size_t i = 0; i < sliders.size(); ++i) {
-        put32(out, static_cast<uint32_t>(i + 1));
-        uint64_t bits;
-        std::memcpy(&bits, &sliders[i], 8);
-        put32(out, static_cast<uint32_t>(bits));
-        put32(out, static_cast<uint32_t>(bits >> 32));
-    }
     std::vector<char> blob;
     for (float v : {-7342.f, 0.f, 2.f, 1.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 1.f})
         putFloat(blob, v);
@@ -71,7 +48,7 @@ std::vector<char> chunkWithUserPresets(const std::vector<std::string>& names) {
         putFloat(blob, static_cast<float>(2 + k));
         putFloat(blob, 1.f);
         for (size_t n = 0; n < 31; ++n)
-            putFloat(blob, static_cast<float>(n == 0 ? 40 + k : sliders[n]));
+            putFloat(blob, static_cast<float>(n == 0 ? 40 + k : kDefaultSliders[n]));
     }
     putFloat(blob, -7343.f);
     putFloat(blob, static_cast<float>(names.size()));
@@ -80,19 +57,15 @@ std::vector<char> chunkWithUserPresets(const std::vector<std::string>& names) {
         for (size_t i = 0; i < 64; ++i)
             putFloat(blob, i < names[k].size() ? static_cast<float>(names[k][i]) : 0.f);
     }
-    put32(out, static_cast<uint32_t>(blob.size()));
-    out.insert(out.end(), blob.begin(), blob.end());
-    put32(out, 0);
-    return out;
+    return testing_support::stateChunk(
+        std::vector<double>(std::begin(kDefaultSliders), std::end(kDefaultSliders)), blob);
 }
 
 // A preset file as another program of the module writes it: Depth at depth, the name inside.
 void writePresetFile(const fs::path& path, const std::string& name, double depth) {
     std::vector<double> values(96, 0.0);
     values[0] = 1;
-    const double defaults[31] = {30, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 0,  50, 50, 1, 2, 88.3, 2500, 0, 0, 0, 0, 0, 0, 100, 1};
-    for (int n = 0; n < 31; ++n) values[size_t(1 + n)] = n == 0 ? depth : defaults[n];
+    for (int n = 0; n < 31; ++n) values[size_t(1 + n)] = n == 0 ? depth : kDefaultSliders[n];
     for (size_t i = 0; i < name.size(); ++i) values[32 + i] = double(uint8_t(name[i]));
     std::vector<char> bytes = {'H', 'L', 'V', 'K', 'P', 'R', 'E', '1'};
     put32(bytes, 96);
@@ -135,44 +108,24 @@ std::vector<std::string> presetNamesIn(const std::vector<char>& chunk) {
     return names;
 }
 
-class ZampPresetsOnX11 : public ::testing::Test {
+class ZampPresetsOnX11 : public testing_support::HostEditorTest {
 protected:
     void SetUp() override {
-        if (!server.available()) GTEST_SKIP() << server.reason();
-        setenv("JSFX_PREFERENCES_DIR", prefs.path().c_str(), 1);
+        HostEditorTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         setenv("HALVIK_PRESETS_DIR", presets.path().c_str(), 1);
         setenv("JSFX_GMEM_DIR", presets.file("gmem").c_str(), 1);
-        ASSERT_TRUE(client.connected());
-        std::string error;
-        module = vsthost::Module::load(ZAMP_BUNDLE, &processHost(), &error);
-        ASSERT_TRUE(module) << error;
-        plugin = vsthost::Plugin::create(*module, processHost(), &error);
-        ASSERT_TRUE(plugin) << error;
+        load(ZAMP_BUNDLE);
     }
     void TearDown() override {
-        editor.reset();
-        plugin.reset();
-        module.reset();
-        for (const char* name : {"JSFX_PREFERENCES_DIR", "HALVIK_PRESETS_DIR", "JSFX_GMEM_DIR"})
-            unsetenv(name);
+        HostEditorTest::TearDown();
+        unsetenv("HALVIK_PRESETS_DIR");
+        unsetenv("JSFX_GMEM_DIR");
     }
 
     void open() {
-        std::string error;
-        editor = vsthost::EditorWindow::open(*plugin, &error);
-        ASSERT_TRUE(editor) << error;
-        child = client.firstChild(editor->parentWindow());
-        ASSERT_NE(child, 0u);
+        HostEditorTest::open();
         loop().run(300);  // the first frames
-    }
-    vsthost::RunLoop& loop() { return plugin->host().runLoop(); }
-    bool runUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-        return loop().runUntil(
-            [&] {
-                client.process();
-                return done();
-            },
-            timeoutMs);
     }
     void clickAt(int x, int y) {
         client.press(child, x, y);
@@ -203,13 +156,7 @@ protected:
         return names;
     }
 
-    testing_support::PrivateXServer server;
-    testing_support::TempFolder prefs, presets;
-    vsthost::X11Client client;
-    std::unique_ptr<vsthost::Module> module;
-    std::unique_ptr<vsthost::Plugin> plugin;
-    std::unique_ptr<vsthost::EditorWindow> editor;
-    vsthost::XWindow child = 0;
+    testing_support::TempFolder presets;
 };
 
 // A project loaded while another host holds the presets folder (stopped in a debugger, say):
