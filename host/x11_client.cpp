@@ -153,20 +153,24 @@ void X11Client::userKey(xcb_window_t window, uint32_t keysym) {
     xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
     xcb_test_fake_input(connection_, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(connection_, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(connection_);
+    waitForServer();
 }
 
 void X11Client::userPointer(xcb_window_t window, int x, int y) {
     int rx, ry;
     rootPosition(window, x, y, &rx, &ry);
     xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, int16_t(rx), int16_t(ry), 0);
-    xcb_flush(connection_);
+    waitForServer();
 }
 
 void X11Client::userButton(bool press, int button) {
     xcb_test_fake_input(connection_, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, uint8_t(button),
                         XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(connection_);
+    waitForServer();
+}
+
+void X11Client::waitForServer() {
+    free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
 void X11Client::sendClient(xcb_window_t target, xcb_atom_t type, uint32_t d1, uint32_t d2, uint32_t d3,

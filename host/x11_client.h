@@ -39,7 +39,8 @@ public:
     void typeKey(XWindow window, char character);
 
     // Real input, as the user's keyboard and mouse make it (XTEST): the server routes it as it
-    // routes theirs, by focus and grabs, and it does not arrive as a sent event.
+    // routes theirs, by focus and grabs, and it does not arrive as a sent event. Each call
+    // returns once the server has taken the input.
     // A press and release of the key of keysym, with window given the keyboard focus first.
     void userKey(XWindow window, uint32_t keysym);
     // The pointer moves to (x, y) of window.
@@ -65,6 +66,10 @@ private:
     void sendPointer(PointerEvent e, uint8_t type, uint32_t mask, XWindow window, int x, int y,
                      uint16_t state);
     void sendButton(bool press, XWindow window, int x, int y, int button);
+    // Returns once the server has answered, so that it has taken every fake event sent before:
+    // the last fake event of a connection that closes at once may otherwise wait in the server
+    // until the next input arrives.
+    void waitForServer();
     void sendClient(XWindow target, uint32_t type, uint32_t d1, uint32_t d2, uint32_t d3, uint32_t d4);
     uint32_t atom(const char* name);
     void makeSource();

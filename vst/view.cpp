@@ -163,9 +163,13 @@ void View::runFrame() {
   const int h = int(std::lround(window_->height() * backingScale));
   if (w < 1 || h < 1) return;
 
-  // Idle throttle: an unchanged picture with unchanged input runs every divisor-th tick.
+  // Idle throttle: an unchanged picture with unchanged input runs every divisor-th tick. Buttons
+  // that differ from what the effect saw last run the next tick, whatever the hash says: the
+  // release after a click shorter than a frame leaves the same hash as the idle frames before.
   const int divisor = std::max(1, effectFps() / 10);
-  if (!dropWaiting_ && unchangedFrames >= 3 && inputHash(w, h, backingScale) == lastInputHash) {
+  const int32_t buttons = buttonsForFrame();
+  if (!dropWaiting_ && unchangedFrames >= 3 && buttons == buttonsShown &&
+      inputHash(w, h, backingScale) == lastInputHash) {
     idleSkips += 1;
     if (idleSkips < divisor) return;
   }
@@ -175,7 +179,7 @@ void View::runFrame() {
 
   storeShared(program.mouse_x, std::floor(backingScale * mouseX));
   storeShared(program.mouse_y, std::floor(backingScale * mouseY));
-  const int32_t cap = heldButtons | pressedLatch | mouseCapModifiers();
+  const int32_t cap = buttons | mouseCapModifiers();
   storeShared(program.mouse_cap, double(cap));
   const bool trace = viewTraceEnabled();
   if (trace && (heldButtons | pressedLatch) != 0)
@@ -189,7 +193,8 @@ void View::runFrame() {
     gestureActive = true;
   }
   keySeen = false;
-  pressedLatch = 0;
+  pressedLatch &= buttonsShown;  // a press held back for the frame after this one's release
+  buttonsShown = buttons;
   storeShared(program.mouse_wheel, loadShared(program.mouse_wheel) + wheelAccumulator);
   wheelAccumulator = 0;
 
@@ -227,6 +232,10 @@ void View::runFrame() {
                    gfxTotalMs / gfxRuns, draws > 0 ? drawTotalMs / draws : 0.0, gfxRuns, draws);
   }
   if (changed) presentChangedRows();
+}
+
+int32_t View::buttonsForFrame() const {
+  return (heldButtons | pressedLatch) & ~(buttonsShown & pressedLatch);
 }
 
 void View::handleRequests() {

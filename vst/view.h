@@ -72,7 +72,8 @@ class View final : public window::EventSink {
   double mouseX = -1, mouseY = -1;  // view points from the top-left corner; -1 outside
   double wheelAccumulator = 0;      // 120 per notch since the last frame
   int32_t heldButtons = 0;          // left 1, right 2, middle 64
-  int32_t pressedLatch = 0;         // buttons pressed since the last frame
+  int32_t pressedLatch = 0;         // presses no frame has shown yet
+  int32_t buttonsShown = 0;         // the buttons in the last frame's mouse_cap
   bool keySeen = false;             // a key event arrived since the last frame
   bool gestureActive = false;       // a user gesture is open (snapshot taken at its start)
   double backingScale = 1.0;        // pixels per view point of the current frame
@@ -105,6 +106,11 @@ class View final : public window::EventSink {
   void onDrop(const window::Event& event);
 
   // Frame steps.
+  // The buttons the next frame shows in mouse_cap. A press shorter than a frame still shows
+  // (from pressedLatch). A button the last frame showed down and pressed again since was let go
+  // in between: the next frame shows it up and the frame after shows the new press, so that
+  // the effect sees every click.
+  int32_t buttonsForFrame() const;
   void handleRequests();
   // The chooser's answer, once the user has given it, becomes the dropped-file list.
   void takeChosenTracks();

@@ -55,19 +55,20 @@ bool decodeFileUri(const char* line, size_t length, std::string* path) {
 
 }  // namespace
 
-std::vector<std::string> localPathsFromUriList(const char* data, size_t size) {
+std::optional<std::vector<std::string>> localPathsFromUriList(const char* data, size_t size) {
+  if (data == nullptr || size > kMaxDropBytes) return std::nullopt;
   std::vector<std::string> paths;
-  // A list cut at the bound would end in a cut path: too long a list gives nothing.
-  if (data == nullptr || size > kMaxDropBytes) return paths;
   std::string path;
   size_t pos = 0;
-  while (pos < size && paths.size() < kMaxDropPaths) {
+  while (pos < size) {
     size_t end = pos;
     while (end < size && data[end] != '\n') ++end;
     size_t length = end - pos;
     if (length > 0 && data[pos + length - 1] == '\r') --length;
-    if (length > 0 && data[pos] != '#' && decodeFileUri(data + pos, length, &path))
+    if (length > 0 && data[pos] != '#' && decodeFileUri(data + pos, length, &path)) {
+      if (paths.size() == kMaxDropPaths) return std::nullopt;
       paths.push_back(path);
+    }
     pos = end + 1;
   }
   return paths;

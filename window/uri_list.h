@@ -5,16 +5,21 @@
 // is a file URI that is malformed or decodes to a NUL byte. Writing names one local path.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace window {
 
-constexpr size_t kMaxDropBytes = 1 << 20;  // a longer list is refused whole
-constexpr size_t kMaxDropPaths = 1024;     // paths beyond this are dropped
+// A list beyond either bound is refused whole: a drop brings every file the user dropped or
+// changes nothing, never some of them. The path bound counts the paths taken; comments and
+// skipped lines cost no more than their bytes.
+constexpr size_t kMaxDropBytes = 1 << 20;
+constexpr size_t kMaxDropPaths = 1024;
 
-// The local paths of a list; none when the list is longer than kMaxDropBytes.
-std::vector<std::string> localPathsFromUriList(const char* data, size_t size);
+// The local paths of a list, in order; nullopt when the list is refused (null, longer than
+// kMaxDropBytes, or naming more than kMaxDropPaths local paths).
+std::optional<std::vector<std::string>> localPathsFromUriList(const char* data, size_t size);
 
 // The file URI of an absolute local path: every byte but the unreserved characters and "/"
 // percent-encoded, so that localPathsFromUriList gives the path back unchanged.

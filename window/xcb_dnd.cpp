@@ -192,7 +192,12 @@ void XcbDropTarget::deliver(EventSink& sink) {
   event.type = Event::Type::Drop;
   event.x = x_;
   event.y = y_;
-  event.paths = localPathsFromUriList(data_.data(), data_.size());
+  std::optional<std::vector<std::string>> paths = localPathsFromUriList(data_.data(), data_.size());
+  if (!paths) {
+    refuse();
+    return;
+  }
+  event.paths = std::move(*paths);
   finish(true);
   sink.handleEvent(event);
 }

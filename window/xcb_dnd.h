@@ -3,7 +3,7 @@
 // answers only the source that entered, fetches the data without waiting for the source
 // (the data arrives later as a selection notification, or in pieces through property changes
 // when the source sends it incrementally) and delivers the local file paths as one Drop event.
-// A list longer than kMaxDropBytes is refused whole.
+// A list beyond the bounds of uri_list.h (kMaxDropBytes, kMaxDropPaths) is refused whole.
 
 #include <xcb/xcb.h>
 
@@ -47,6 +47,7 @@ class XcbDropTarget {
   xcb_get_property_reply_t* takeDropProperty();
   // Refuses the drop whole and deletes whatever of its data is left on the window.
   void refuse();
+  // The whole list has arrived: its paths as one Drop event, or the drop refused.
   void deliver(EventSink& sink);
   void finish(bool accepted);
   void reset();

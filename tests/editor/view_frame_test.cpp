@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "editor_fixture.h"
 #include "jsfx/gfx/gfx_context.h"
 
@@ -85,10 +88,10 @@ TEST(ViewFrame, AnUnchangedPictureRunsEveryThirdTickUntilTheMouseMoves) {
   EXPECT_EQ(ticksUntilFrame(f), 1);
 }
 
-TEST(ViewFrame, AClickShorterThanAFrameIsSeenByTheNextFrameAndEndsTheGestureAfter) {
+TEST(ViewFrame, AClickShorterThanAFrameIsSeenByTheNextFrameAndReleasedByTheTickAfter) {
   EditorFixture f;
   f.open();
-  f.tick();
+  f.tick(6);  // idle: the picture stopped changing, ticks are being skipped
   f.handler.take();
   f.window().send(mouse(Type::MouseDown, 3, 4, window::kLeftButton));
   f.window().send(mouse(Type::MouseUp, 3, 4, window::kLeftButton));
@@ -97,9 +100,61 @@ TEST(ViewFrame, AClickShorterThanAFrameIsSeenByTheNextFrameAndEndsTheGestureAfte
   EXPECT_EQ(f.program().seenMouseCap, 1);
   EXPECT_EQ(f.program().seenMouseX, 3);
   EXPECT_TRUE(f.view().gestureActive) << "the latch keeps the button in this frame's mouse_cap";
-  f.tick();
+  EXPECT_EQ(ticksUntilFrame(f), 1) << "the release is shown on the very next tick";
   EXPECT_EQ(f.program().seenMouseCap, 0);
   EXPECT_FALSE(f.view().gestureActive);
+}
+
+// Clicks of an idle editor played against its 33 ms frame timer, the first tick at each phase
+// across a whole tick: @gfx must see every click as a press and then a release, however little
+// time lies between them, or the effect takes two clicks for one held press.
+TEST(ViewFrame, QuickClicksReachTheEffectEachAsAPressAndARelease) {
+  constexpr int kTickMs = 33;
+  struct Case {
+    int heldMs, apartMs;  // each click's press to its release, one press to the next
+  };
+  struct Timed {
+    int ms;
+    Type type;
+  };
+  for (const Case c : {Case{7, 60}, Case{7, 100}, Case{40, 60}}) {
+    const Timed events[] = {{0, Type::MouseDown},
+                            {c.heldMs, Type::MouseUp},
+                            {c.apartMs, Type::MouseDown},
+                            {c.apartMs + c.heldMs, Type::MouseUp}};
+    for (int phaseMs = 1; phaseMs <= kTickMs; phaseMs += 2) {
+      EditorFixture f;
+      f.open();
+      f.tick(6);  // idle
+      std::string shown;  // per tick: the left button as @gfx saw it, '.' for a skipped tick
+      bool held = false, releaseLate = false;
+      size_t next = 0;
+      for (int t = phaseMs; t < c.apartMs + c.heldMs + 4 * kTickMs; t += kTickMs) {
+        const bool wasDown = !shown.empty() && shown.back() == '1';
+        bool released = false;
+        for (; next < std::size(events) && events[next].ms < t; ++next) {
+          f.window().send(mouse(events[next].type, 3, 4, window::kLeftButton));
+          held = events[next].type == Type::MouseDown;
+          released |= !held;
+        }
+        const double runs = f.program().gfxRuns;
+        f.tick();
+        shown += f.program().gfxRuns == runs           ? '.'
+                 : (int(f.program().seenMouseCap) & 1) ? '1'
+                                                       : '0';
+        // The tick after a frame that showed the button down, once it is up or was let go.
+        releaseLate |= wasDown && (released || !held) && shown.back() != '0';
+      }
+      std::string frames;  // the changes @gfx saw
+      for (const char s : shown)
+        if (s != '.' && (frames.empty() || frames.back() != s)) frames += s;
+      const std::string what = "held " + std::to_string(c.heldMs) + " ms, " +
+                               std::to_string(c.apartMs) + " ms apart, first tick at " +
+                               std::to_string(phaseMs) + " ms: " + shown;
+      EXPECT_EQ(frames, "1010") << what;
+      EXPECT_FALSE(releaseLate) << what << " (a release waited for a later tick)";
+    }
+  }
 }
 
 TEST(ViewFrame, WheelNotchesAddUpBeforeTheNextFrameAndMakeOneUndoStep) {

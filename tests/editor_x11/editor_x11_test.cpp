@@ -506,6 +506,48 @@ TEST_F(EditorOnX11, DraggingAZampKnobIsAnEditOfTheHostAndTheHostsUndoTakesItBack
     EXPECT_DOUBLE_EQ(plugin->controller()->getParamNormalized(depth->id), after);
 }
 
+// Double-clicks made of short clicks, as a touchpad's taps make them, on the Depth knob of an
+// editor gone idle: each sets the knob back to its default.
+TEST_F(EditorOnX11, QuickDoubleClicksOnAZampKnobResetItEveryTime) {
+    load(ZAMP_BUNDLE);
+    const vsthost::ParameterDescription* depth = plugin->findParameter("Depth");
+    ASSERT_TRUE(depth);
+    const double byDefault = plugin->controller()->getParamNormalized(depth->id);
+    const auto atDefault = [&] {
+        return std::abs(plugin->controller()->getParamNormalized(depth->id) - byDefault) < 1e-9;
+    };
+    open();
+    ASSERT_TRUE(showsInterfaceDownToTheFooter());
+    client.userPointer(child, kZampDepthX, kZampDepthY);
+    constexpr int kTries = 5, kHeldMs = 7, kWheelUp = 4;
+    for (const int apartMs : {60, 100}) {
+        int resets = 0;
+        for (int i = 0; i < kTries; ++i) {
+            // A wheel notch moves the knob off its default; then nothing changes for a while.
+            client.userButton(true, kWheelUp);
+            client.userButton(false, kWheelUp);
+            ASSERT_TRUE(runUntil([&] { return !atDefault(); })) << "the wheel moved the knob";
+            loop().run(500);
+            // The user's hand keeps its own time while this thread runs the host's loop.
+            std::atomic<bool> clicked{false};
+            std::thread user([&] {
+                vsthost::X11Client hand;
+                for (int click = 0; click < 2; ++click) {
+                    if (click > 0) std::this_thread::sleep_for(std::chrono::milliseconds(apartMs - kHeldMs));
+                    hand.userButton(true);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(kHeldMs));
+                    hand.userButton(false);
+                }
+                clicked = true;
+            });
+            runUntil([&] { return clicked.load(); });
+            user.join();
+            resets += runUntil(atDefault, 1000) ? 1 : 0;
+        }
+        EXPECT_EQ(resets, kTries) << "double-clicks that reset the knob, " << apartMs << " ms apart";
+    }
+}
+
 // A pixel as a screen of the given layout holds it: each 8-bit channel rounded to the bits of
 // its mask.
 uint32_t inLayout(uint32_t rgb, const vsthost::EditorWindow::PixelLayout& layout) {

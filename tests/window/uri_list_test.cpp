@@ -4,13 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> paths(const std::string& data) {
+std::optional<std::vector<std::string>> paths(const std::string& data) {
   return window::localPathsFromUriList(data.data(), data.size());
+}
+
+// count distinct local paths, each line followed by the lines in between.
+std::string listOf(size_t count, const std::string& between) {
+  std::string list;
+  for (size_t i = 0; i < count; ++i) list += "file:///f" + std::to_string(i) + "\r\n" + between;
+  return list;
 }
 
 TEST(UriList, TakesLocalFileUrisPercentDecodedInOrder) {
@@ -35,21 +43,46 @@ TEST(UriList, TakesLocalFileUrisPercentDecodedInOrder) {
   for (const Case& c : cases) EXPECT_EQ(paths(c.data), c.paths) << c.what;
 }
 
-TEST(UriList, ReadsABoundedAmount) {
-  std::string many;
-  for (size_t i = 0; i < window::kMaxDropPaths + 10; ++i) many += "file:///f\n";
-  EXPECT_EQ(paths(many).size(), window::kMaxDropPaths);
+TEST(UriList, AListOfMorePathsThanTheBoundIsRefusedWhole) {
+  static_assert(window::kMaxDropPaths == 1024);
+  // Lines that name no local file do not count towards the bound.
+  const std::string others = "# dragged\r\nhttp://site/a.wav\r\nfile://other/b.wav\r\n\r\n";
+  struct Case {
+    const char* what;
+    size_t count;
+    std::string between;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"1024 paths", 1024, "", false},
+      {"1025 paths", 1025, "", true},
+      {"1024 paths among other lines", 1024, others, false},
+      {"1025 paths among other lines", 1025, others, true},
+  };
+  for (const Case& c : cases) {
+    const auto got = paths(listOf(c.count, c.between));
+    if (c.refused) {
+      EXPECT_FALSE(got) << c.what << ": " << got->size() << " paths taken";
+      continue;
+    }
+    ASSERT_TRUE(got) << c.what;
+    ASSERT_EQ(got->size(), c.count) << c.what;
+    EXPECT_EQ(got->back(), "/f" + std::to_string(c.count - 1)) << c.what;
+  }
+}
 
+TEST(UriList, AListOfMoreBytesThanTheBoundIsRefusedWhole) {
   // A list that fills the bound exactly is read whole; one byte more and it is refused whole,
   // since reading it up to the bound would cut its last path.
   const std::string full = "file:///" + std::string(window::kMaxDropBytes - 8, 'a');
-  const std::vector<std::string> got = paths(full);
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].size(), window::kMaxDropBytes - 7);
-  EXPECT_TRUE(paths(full + "\n").empty());
-  EXPECT_TRUE(
-      paths("file:///" + std::string(window::kMaxDropBytes, 'a') + "\nfile:///late\n").empty());
-  EXPECT_TRUE(window::localPathsFromUriList(nullptr, 10).empty());
+  const auto got = paths(full);
+  ASSERT_TRUE(got);
+  ASSERT_EQ(got->size(), 1u);
+  EXPECT_EQ((*got)[0].size(), window::kMaxDropBytes - 7);
+  EXPECT_FALSE(paths(full + "\n"));
+  EXPECT_FALSE(paths("file:///" + std::string(window::kMaxDropBytes, 'a') + "\nfile:///late\n"));
+  EXPECT_FALSE(window::localPathsFromUriList(nullptr, 10));
+  EXPECT_EQ(paths(""), std::vector<std::string>{}) << "an empty list is taken, with no paths";
 }
 
 TEST(UriList, AFileUriGivesItsPathBack) {

@@ -1,5 +1,6 @@
 // Our window as the drop target of another program's drag: a list of paths arrives whole,
-// sent at once or in pieces, up to the bounds, and a longer one is refused whole.
+// sent at once or in pieces, up to the bounds of bytes and of paths, and a longer one is
+// refused whole.
 
 #include <cstdio>
 #include <string>
@@ -33,10 +34,12 @@ std::string uriList(const std::vector<std::string>& paths) {
   return list;
 }
 
-TEST_F(WindowsOnX11, ADroppedListArrivesWholeUpToTheBoundAndALongerOneIsRefusedWhole) {
+TEST_F(WindowsOnX11, ADroppedListArrivesWholeUpToTheBoundsAndALongerOneIsRefusedWhole) {
   constexpr size_t kPieces = 64 * 1024;  // a source's piece size for large selections
-  // Lines of exactly 1 KiB: 1024 of them fill the bound.
+  // Lines of exactly 1 KiB: 1024 of them fill the byte bound.
   const std::vector<std::string> fullBound = manyPaths(window::kMaxDropPaths, 1024 - 9);
+  // Lines that name no local file, which the path bound does not count.
+  const std::string others = "# from a browser\r\nhttp://example.org/a.wav\r\n";
   struct Case {
     const char* what;
     std::vector<std::string> paths;
@@ -52,12 +55,17 @@ TEST_F(WindowsOnX11, ADroppedListArrivesWholeUpToTheBoundAndALongerOneIsRefusedW
       {"400 paths of 3 KB in pieces", manyPaths(400, 3012), "", kPieces, false},
       {"one byte over the bound", fullBound, "#", 0, false},
       {"one byte over the bound, in pieces", fullBound, "#", kPieces, false},
+      {"1024 paths and other lines", manyPaths(1024, 40), others, 0, true},
+      {"1025 paths", manyPaths(1025, 40), "", 0, false},
+      {"1025 paths in pieces", manyPaths(1025, 40), "", 4096, false},
   };
   OurWindow target;
   ASSERT_NO_FATAL_FAILURE(open(target, 0, 0));
   for (const Case& c : cases) {
     const std::string list = uriList(c.paths) + c.extra;
-    ASSERT_EQ(list.size() > window::kMaxDropBytes, !c.accepted) << c.what;
+    ASSERT_EQ(list.size() > window::kMaxDropBytes || c.paths.size() > window::kMaxDropPaths,
+              !c.accepted)
+        << c.what;
     target.sink.events.clear();
     user.startDrag(target.id(), 40, 50, list, c.chunkBytes);
     user.drop();
