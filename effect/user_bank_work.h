@@ -49,10 +49,6 @@ struct BankWork {
   // A save per user preset and as many brought in by states; more states wait their turn.
   static constexpr size_t kMaxSaves = 2 * presets::kUserCount;
 
-  BankWork() {
-    saves.reserve(kMaxSaves);
-    deletes.reserve(presets::kUserCount);
-  }
   bool empty() const { return saves.empty() && deletes.empty(); }
   // The waiting save a state's preset with these values merges into, or end().
   std::vector<PendingSave>::iterator findMerging(const double* values) {

@@ -11,6 +11,7 @@
 #include "jsfx/builtins/preset_folder.h"
 #include "preset_fixture.h"
 #include "tests/support/file_traps.h"
+#include "tests/support/folder_refusals.h"
 
 namespace preset_test {
 namespace {
@@ -251,21 +252,16 @@ TEST_F(PresetStoreTest, AnotherUserSavesInAFolderThatEveryUserMayWrite) {
   ASSERT_EQ(call(preset_save, program.get(), {0, 0, 1, 100, 8}), 1.0);
   ASSERT_EQ(chmod(root.c_str(), 0777), 0);
   ASSERT_EQ(chmod(folder().c_str(), 0777), 0);
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+  const int status = testing_support::asAnotherUser([&] {
     g[0] = 2.0;
     putName(100, "Second");
     const bool saved = call(preset_save, program.get(), {1, 0, 1, 100, 8}) == 1.0;
     const bool removed = call(preset_save, program.get(), {1, 0, 0, 0, 0}) == 1.0;
     const bool again = call(preset_save, program.get(), {2, 0, 1, 100, 8}) == 1.0;
-    _exit(saved && removed && again ? 0 : 1);
-  }
-  int status = -1;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot change user here";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return saved && removed && again;
+  });
+  if (status == testing_support::kCannotChangeUser) GTEST_SKIP() << "cannot change user here";
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(entries(folder()),
             (std::vector<std::string>{"01 First.hkpreset", "03 Second.hkpreset"}));
 }

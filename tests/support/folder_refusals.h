@@ -3,8 +3,6 @@
 // told: another host holding the folder's lock, a full disk, and a folder the user may not
 // write (as an unprivileged user: permissions do not bind the superuser).
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include <string>
 
 #include "sys/files.h"
+#include "tests/support/file_traps.h"
 
 namespace testing_support {
 
@@ -27,27 +26,10 @@ class HeldFolder {
   sys::FolderLock lock_;
 };
 
-// Writes of more than a few bytes to a file fail as on a full disk (EFBIG) while this lives:
-// the process's file size limit, and its signal ignored.
-class FullDisk {
- public:
-  FullDisk() {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit small = old_;
-    small.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &small);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-  }
-  ~FullDisk() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-  FullDisk(const FullDisk&) = delete;
-  FullDisk& operator=(const FullDisk&) = delete;
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = SIG_DFL;
+// A full disk, as far as this process's writes go: no file grows past a few bytes (EFBIG)
+// while this lives.
+struct FullDisk : FileSizeLimit {
+  FullDisk() : FileSizeLimit(64) {}
 };
 
 constexpr int kCannotChangeUser = 77;
