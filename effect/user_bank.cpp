@@ -111,9 +111,10 @@ double LinearVXR_Program::reloadBank() {
 
 void LinearVXR_Program::showBank(bool forgetGoneCurrent) {
   // The current preset is followed by its settings: a waiting preset may move to another slot.
+  // A current number that names no slot exactly is left as it is.
   double current[kBankItemValues];
   const double c = currentUserPreset();
-  const bool follow = c >= 0 && localUserSlotUsed(c) != 0;
+  const bool follow = c >= 0 && nearlyEqual(c, std::floor(c + 0.5)) && localUserSlotUsed(c) != 0;
   if (follow) copyLocalPreset(c, current);
 
   // An unused slot shows nothing, not the name of a preset deleted from it (a new preset's
@@ -130,25 +131,29 @@ void LinearVXR_Program::showBank(bool forgetGoneCurrent) {
     if (bankItemUsed(d.slot) != 0 && bankItemHolds(d.slot, d.values.data()))
       copyPresetToLocal(d.slot, kNone.data());
 
+  // What each slot shows: its bank item, or a waiting save placed there (placed[k]).
+  const double* placed[presets::kUserCount] = {};
+  const auto slotHolding = [&](const double* values, int preferred) {
+    int found = -1;
+    for (int k = 0; k < presets::kUserCount && found != preferred; ++k) {
+      if (localUserSlotUsed(k) == 0) continue;
+      const bool holds = placed[k] != nullptr ? linear_vxr::presetValuesEqual(placed[k], values)
+                                              : bankItemHolds(k, values);
+      if (holds && (found < 0 || k == preferred)) found = k;
+    }
+    return found;
+  };
+
   // A waiting save shows in the slot it replaces while that holds the preset replaced, else
   // in the slot it showed in before while that is free, else in the first free one. One that
   // a shown preset equals already needs no slot of its own.
-  const auto shownSlotHolding = [this](const double* values) {
-    double preset[kBankItemValues];
-    for (int k = 0; k < presets::kUserCount; ++k) {
-      if (localUserSlotUsed(k) == 0) continue;
-      copyLocalPreset(k, preset);
-      if (linear_vxr::presetValuesEqual(preset, values)) return k;
-    }
-    return -1;
-  };
   const auto isFree = [this](int k) { return localUserSlotUsed(k) == 0 && bankItemUsed(k) == 0; };
   for (linear_vxr::PendingSave& s : bankWork.saves) {
     int at = -1;
-    if (s.replaces >= 0 && bankItemUsed(s.replaces) != 0 && !shownUnsaved[s.replaces] &&
+    if (s.replaces >= 0 && bankItemUsed(s.replaces) != 0 && placed[s.replaces] == nullptr &&
         bankItemHolds(s.replaces, s.replaced.data())) {
       at = s.replaces;
-    } else if (const int shown = s.merges ? shownSlotHolding(s.values.data()) : -1; shown >= 0) {
+    } else if (const int shown = s.merges ? slotHolding(s.values.data(), -1) : -1; shown >= 0) {
       s.shownAt = shown;
       continue;
     } else if (s.shownAt >= 0 && isFree(s.shownAt)) {
@@ -160,19 +165,15 @@ void LinearVXR_Program::showBank(bool forgetGoneCurrent) {
     s.shownAt = at;
     if (at < 0) continue;  // waits for room
     copyPresetToLocal(at, s.values.data());
+    placed[at] = s.values.data();
     shownUnsaved[at] = true;
   }
 
   if (follow) {
-    double now = -1, preset[kBankItemValues];
-    for (int k = 0; k < presets::kUserCount && !nearlyEqual(now, c); ++k) {
-      if (localUserSlotUsed(k) == 0) continue;
-      copyLocalPreset(k, preset);
-      if (linear_vxr::presetValuesEqual(preset, current) && (now < 0 || nearlyEqual(k, c))) now = k;
-    }
+    const double now = slotHolding(current, int(std::floor(c + 0.5)));
     // Another instance's delete leaves the number current here, as the user last chose it;
     // a change made here forgets it.
-    if (now >= 0 || forgetGoneCurrent) setCurrentUser(now);
+    if ((now >= 0 || forgetGoneCurrent) && !nearlyEqual(now, c)) setCurrentUser(now);
   }
   ub_seen_rev = gmemCell(this, ub_gmem + 1);
 }
