@@ -155,6 +155,7 @@ void LinearVXR_Program::showBank(bool forgetGoneCurrent) {
       at = s.replaces;
     } else if (const int shown = s.merges ? slotHolding(s.values.data(), -1) : -1; shown >= 0) {
       s.shownAt = shown;
+      s.placed = false;
       continue;
     } else if (s.shownAt >= 0 && isFree(s.shownAt)) {
       at = s.shownAt;
@@ -163,6 +164,7 @@ void LinearVXR_Program::showBank(bool forgetGoneCurrent) {
         if (isFree(k)) at = k;
     }
     s.shownAt = at;
+    s.placed = at >= 0;
     if (at < 0) continue;  // waits for room
     copyPresetToLocal(at, s.values.data());
     placed[at] = s.values.data();

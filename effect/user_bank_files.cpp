@@ -274,9 +274,13 @@ double LinearVXR_Program::deleteUserPreset(double k) {
   const double before = preset_current;
   if (nearlyEqual(preset_current, snap_user + k)) preset_current = -1;
   linear_vxr::BankWork& work = bankWork;
-  const auto waiting = work.findShownAt(int32_t(k));
-  if (waiting != work.saves.end() && userPresetUnsaved(k)) {
-    work.saves.erase(waiting);
+  if (work.findPlacedAt(int32_t(k)) != work.saves.end()) {
+    // Not on disk yet: it, and whatever waits with the same settings and name, is dropped.
+    work.saves.erase(std::remove_if(work.saves.begin(), work.saves.end(),
+                                    [&](const PendingSave& s) {
+                                      return linear_vxr::presetValuesEqual(s.values.data(), values);
+                                    }),
+                     work.saves.end());
     reloadBank();
     return 0;
   }
@@ -309,8 +313,7 @@ double LinearVXR_Program::saveCommittedUserPreset() {
   copyLocalPreset(k, values);
   // A Replace of a preset that waits to be saved changes what waits; anything else waits anew.
   linear_vxr::BankWork& work = bankWork;
-  const auto replaced = replacing && userPresetUnsaved(k) ? work.findShownAt(int32_t(k))
-                                                           : work.saves.end();
+  const auto replaced = replacing ? work.findPlacedAt(int32_t(k)) : work.saves.end();
   PendingSave earlier;
   uint64_t id = 0;
   if (replaced != work.saves.end()) {

@@ -38,6 +38,7 @@ struct PendingSave {
   int32_t replaces = -1;  // the slot whose preset this one replaces, or -1: a new preset
   PresetValues replaced;  // that preset as the user saw it: replaced only while its slot holds it
   int32_t shownAt = -1;   // the user preset it shows as, or -1 while no slot is free for it
+  bool placed = false;    // it fills slot shownAt itself (else a shown preset equals it)
 };
 
 struct PendingDelete {
@@ -61,9 +62,10 @@ struct BankWork {
       if (s->id == id) return s;
     return saves.end();
   }
-  std::vector<PendingSave>::iterator findShownAt(int32_t slot) {
+  // The waiting save that fills the slot, or end().
+  std::vector<PendingSave>::iterator findPlacedAt(int32_t slot) {
     for (auto s = saves.begin(); s != saves.end(); ++s)
-      if (s->shownAt == slot) return s;
+      if (s->placed && s->shownAt == slot) return s;
     return saves.end();
   }
   // Saves that no free slot could take: they wait, kept in the saved state.

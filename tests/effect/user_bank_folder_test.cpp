@@ -175,6 +175,13 @@ TEST_F(UserBankFolder, ABusyFolderDelaysChangesAndLosesNone) {
     click(ui, {ui.program.dq_dx + 10, ui.program.dq_by + 10});
     EXPECT_EQ(ui.program.pm_open, 0);
     EXPECT_EQ(shown(ui), (std::vector<std::string>{"Bass", "Lead (waiting)"}));
+    // A preset saved and deleted while it waits is simply gone.
+    saveAsNew(ui, "Temp");
+    EXPECT_EQ(shown(ui), (std::vector<std::string>{"Bass", "Lead (waiting)", "Temp (waiting)"}));
+    clickPresetPill(ui);
+    click(ui, binOf(ui, 2));
+    click(ui, {ui.program.dq_dx + 10, ui.program.dq_by + 10});
+    EXPECT_EQ(shown(ui), (std::vector<std::string>{"Bass", "Lead (waiting)"}));
     ui.program.openNameEntryAt(0);  // as the Save menu's Replace row does
     ui.frame();
     typeKeys(ui, {' ', '2', kEnterKey});
