@@ -29,7 +29,8 @@ QuickSaveLock::~QuickSaveLock() {
 }
 
 bool Shared::waitForQuickSave(std::unique_lock<std::mutex>& lock) {
-  if (quickSaveInProgress.load() <= 0) return false;
+  // The holder that made this block's try fail may have let go since: one more try then.
+  if (quickSaveInProgress.load() <= 0) return lock.try_lock();
   // Counted while waiting, so that the next quick-save holder lets this block in first.
   ++blockWaiting;
   struct Waiting {
