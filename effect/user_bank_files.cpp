@@ -153,26 +153,22 @@ void LinearVXR_Program::applyBankWork(jsfx::PresetFolderStep& step) {
   work.deletes.clear();
 
   const double started = bankClock();
-  for (auto s = work.saves.begin(); s != work.saves.end();) {
+  const auto done = [&](PendingSave& s) {
     double target = -1;
-    if (s->replaces >= 0 && bankItemUsed(s->replaces) != 0 &&
-        bankItemHolds(s->replaces, s->replaced.data()))
-      target = s->replaces;
-    else if (s->merges && matchingBankItem(s->values.data()) >= 0)
-      target = -2;  // a file holds it already
+    if (s.replaces >= 0 && bankItemUsed(s.replaces) != 0 &&
+        bankItemHolds(s.replaces, s.replaced.data()))
+      target = s.replaces;
+    else if (s.merges && matchingBankItem(s.values.data()) >= 0)
+      return true;  // a file holds it already
     else
-      target = slotForNewPreset(step, s->shownAt);
-    if (target == -2) {
-      s = work.saves.erase(s);
-    } else if (target < 0 || bankClock() - started > kWriteBudgetSeconds) {
-      ++s;  // no room yet, or the next tick goes on
-    } else if (writeBankItem(step, target, s->values.data())) {
-      s = work.saves.erase(s);
-    } else {
-      work.error = step.error();
-      ++s;
-    }
-  }
+      target = slotForNewPreset(step, s.shownAt);
+    if (target < 0 || bankClock() - started > kWriteBudgetSeconds)
+      return false;  // no room yet, or the next tick goes on
+    if (writeBankItem(step, target, s.values.data())) return true;
+    work.error = step.error();
+    return false;
+  };
+  work.saves.erase(std::remove_if(work.saves.begin(), work.saves.end(), done), work.saves.end());
 }
 
 void LinearVXR_Program::runBankWork(double lockWaitSeconds, bool now) {
