@@ -266,7 +266,9 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
 
   // What the preset menu says of the bank: user preset k waits to be saved; the line that
   // tells why presets wait or a change failed, formatted into string (false: nothing to say).
-  bool userPresetUnsaved(double k) const { return k >= 0 && k < 98 && shownUnsaved[int(k)]; }
+  bool userPresetUnsaved(double k) {
+    return k >= 0 && k < 98 && bankWork.findPlacedAt(int32_t(k)) != bankWork.saves.end();
+  }
   bool bankStatusCaption(double string);
   // The reason a change could not be made, in the help language.
   double folderErrorText(jsfx::PresetFolderError error);
@@ -298,7 +300,6 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
                      double shownAt, bool merges);
   void queueStatePresets();
   double bankClock();
-  bool shownUnsaved[linear_vxr::presets::kUserCount] = {};
 
  public:
   // ---- saved state (serialize.cpp) ----

@@ -160,10 +160,10 @@ void LinearVXR_Program::sectionSerialize() {
     for (int32_t e = 0; e < entries && stream.more(); ++e) {
       stream.var(st_i);
       st_i = std::floor(st_i);
-      if (st_i >= 0 && st_i < slotsRead)
-        stream.mem(snapAddress(st_i), snap_size);
-      else if (st_i >= slotsRead && st_i < num_snap)
+      if (st_i >= slotsRead && st_i < num_snap)
         stream.skip(presets::kRecordSize);
+      else if (st_i >= 0 && st_i < num_snap)
+        stream.mem(snapAddress(st_i), snap_size);
     }
   } else {
     ser_fmt = st_first;

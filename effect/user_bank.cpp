@@ -125,7 +125,6 @@ void LinearVXR_Program::showBank(bool forgetGoneCurrent) {
       copyBankItem(k, k, 0);
     else
       copyPresetToLocal(k, kNone.data());
-    shownUnsaved[k] = false;
   }
   for (const linear_vxr::PendingDelete& d : bankWork.deletes)
     if (bankItemUsed(d.slot) != 0 && bankItemHolds(d.slot, d.values.data()))
@@ -168,7 +167,6 @@ void LinearVXR_Program::showBank(bool forgetGoneCurrent) {
     if (at < 0) continue;  // waits for room
     copyPresetToLocal(at, s.values.data());
     placed[at] = s.values.data();
-    shownUnsaved[at] = true;
   }
 
   if (follow) {
