@@ -252,8 +252,10 @@ ViewRect EditorWindow::resizeTo(int width, int height) {
 void EditorWindow::handKeysBack() {
     impl_->handKeysBack = true;
     const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
-    xcb_change_window_attributes(impl_->connection, impl_->window, XCB_CW_EVENT_MASK, &events);
-    xcb_flush(impl_->connection);
+    // Checked, so that the server has taken the new mask before any key is typed: keys the
+    // editor passes up before then would find no one listening and be lost.
+    free(xcb_request_check(impl_->connection, xcb_change_window_attributes_checked(
+                                                  impl_->connection, impl_->window, XCB_CW_EVENT_MASK, &events)));
 }
 
 int EditorWindow::keysHandedBack() const { return impl_->keysHandedBack; }
