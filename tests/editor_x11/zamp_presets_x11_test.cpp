@@ -208,7 +208,8 @@ TEST_F(ZampPresetsOnX11, ASaveTheDiskCannotTakeIsNeitherKeptNorShownAndGoesThrou
 // back, and the presets are gone from the state too.
 TEST_F(ZampPresetsOnX11, AnUndoAfterTheFolderWasRemovedWritesNothingBack) {
     ASSERT_EQ(plugin->loadState(chunkWithUserPresets({"One", "Two"})), Steinberg::kResultOk);
-    ASSERT_EQ(files().size(), 2u);
+    // A loaded machine may leave the second file to the next tick's step.
+    ASSERT_TRUE(runUntil([&] { return files().size() == 2; }));
     const vsthost::ParameterDescription* editState = plugin->findParameter("Edit state");
     ASSERT_TRUE(editState);
     ASSERT_NO_FATAL_FAILURE(open());

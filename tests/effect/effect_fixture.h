@@ -14,6 +14,7 @@
 #include "effect/effect_entry.h"
 #include "effect/linear_vxr_program.h"
 #include "jsfx/effect_instance.h"
+#include "tests/support/state_load.h"
 
 namespace effect_test {
 
@@ -46,10 +47,8 @@ class EffectRunner {
     set(sliders);
   }
 
-  // Reads a saved state as the shell does: @serialize, then the file work it leaves.
   void loadState(const std::string& bytes) {
-    instance.loadSerializedState(bytes);
-    instance.finishStateRead();
+    testing_support::loadStateAsTheShellDoes(instance, program, bytes);
   }
 
   void set(SliderValues sliders) {

@@ -16,6 +16,7 @@
 #include "effect/linear_vxr_program.h"
 #include "font/font.h"
 #include "jsfx/effect_instance.h"
+#include "tests/support/state_load.h"
 #include "jsfx/gfx/gfx_context.h"
 
 namespace testing_support {
@@ -140,10 +141,8 @@ class UiHarness {
 
   double slider(int n) const { return program.sliderVariable(n); }
   void setSlider(int n, double v) { instance.setSlider(n, v, true); }
-  // Reads a saved state as the shell does: @serialize, then the file work it leaves.
   void loadState(const std::string& bytes) {
-    instance.loadSerializedState(bytes);
-    instance.finishStateRead();
+    testing_support::loadStateAsTheShellDoes(instance, program, bytes);
   }
 
   // The text of a string handle ("" when it names none).
