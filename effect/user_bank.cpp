@@ -131,6 +131,7 @@ void LinearVXR_Program::showBank(bool forgetGoneCurrent) {
       copyPresetToLocal(d.slot, kNone.data());
 
   // What each slot shows: its bank item, or a waiting save placed there (placed[k]).
+  // slotHolding: the slot showing values, preferred when it does, else the first that does.
   const double* placed[presets::kUserCount] = {};
   const auto slotHolding = [&](const double* values, int preferred) {
     int found = -1;

@@ -57,8 +57,8 @@ class Shared {
 
   // The audio thread, having found the instance lock busy: while a QuickSaveLock holder has
   // it, waits for it without sleeping on the mutex (the holder's work is short and in memory)
-  // and takes it into lock; true then. False at once, or as soon as no quick-save holder is
-  // left while the lock stays busy (a state load holds it: the block goes silent instead).
+  // and takes it into lock; true then. False when no quick-save holder is left and one more
+  // try finds the lock still busy (a state load holds it: the block goes silent instead).
   bool waitForQuickSave(std::unique_lock<std::mutex>& lock);
 
   // The audio thread marks the end of every block it was handed. A user-interface thread about

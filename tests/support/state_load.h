@@ -11,11 +11,10 @@
 
 namespace testing_support {
 
+// Saves with a slot to go to, on a folder that neither is busy nor refused them.
 inline bool bankWritesLeft(const linear_vxr::BankWork& work) {
-  if (work.error != jsfx::PresetFolderError::kNone) return false;  // busy or refused: it waits
-  for (const linear_vxr::PendingSave& s : work.saves)
-    if (s.shownAt >= 0) return true;  // it has a slot to go to
-  return false;
+  return work.error == jsfx::PresetFolderError::kNone &&
+         int(work.saves.size()) > work.waitingForRoom();
 }
 
 inline void loadStateAsTheShellDoes(jsfx::EffectInstance& instance, LinearVXR_Program& program,
