@@ -71,13 +71,17 @@ void EffectInstance::setTransport(double tempo, bool playing, double playPositio
                                   double beatPosition, int32_t tsNum, int32_t tsDenom) {
   Program& p = *program;
   const bool wasPlaying = p.play_state == 1.0 || p.play_state == 5.0;
-  if (p.ext_noinit == 0.0 && !wasPlaying && playing) reinitPending = 1;
+  if (!wasPlaying && playing) restartAtNextChunk();
   p.beat_position = beatPosition;
   p.tempo = tempo;
   p.play_state = playing ? 1.0 : 0.0;
   p.play_position = playPosition;
   p.ts_num = tsNum;
   p.ts_denom = tsDenom;
+}
+
+void EffectInstance::restartAtNextChunk() {
+  if (program->ext_noinit == 0.0) reinitPending = 1;
 }
 
 std::string EffectInstance::saveSerializedState() {

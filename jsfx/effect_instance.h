@@ -31,6 +31,9 @@ class EffectInstance {
   void runPendingSlider();
   void setTransport(double tempo, bool playing, double playPosition, double beatPosition,
                     int32_t tsNum, int32_t tsDenom);
+  // Starts the program afresh as a playback start does: @init runs before the next chunk,
+  // unless the program set ext_noinit.
+  void restartAtNextChunk();
   std::string saveSerializedState();
   // Runs @serialize over the bytes. Call finishStateRead once the instance lock is let go.
   void loadSerializedState(const std::string& bytes);

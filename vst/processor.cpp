@@ -132,6 +132,18 @@ tresult PLUGIN_API Processor::setActive(TBool state) {
   if (state) {
     for (std::vector<double>& channel : dryRing) std::fill(channel.begin(), channel.end(), 0.0);
     fadeGain = bypass.load() ? 1.0 : 0.0;
+    // Hosts reset a plug-in by deactivating and activating it (between two renders, say):
+    // the effect then starts as at a playback start, its buffers, rings and delay lines
+    // silent, so no audio from before the reset comes out after it.
+    if (resetOnActivation_ && shared) {
+      std::lock_guard<std::mutex> lock(shared->mutex);
+      shared->instance.restartAtNextChunk();
+    }
+    resetOnActivation_ = false;
+    active_ = true;
+  } else {
+    resetOnActivation_ = active_;
+    active_ = false;
   }
   return AudioEffect::setActive(state);
 }
@@ -234,6 +246,7 @@ void Processor::reinitialize(double rate, int32_t block) {
   // Published without a restart request: the host reads the latency after set-up.
   shared->instance.runPendingSlider();
   shared->latency = programLatency(shared->program());
+  resetOnActivation_ = false;  // the effect started afresh here already
 }
 
 }  // namespace jsfx::vst3

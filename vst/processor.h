@@ -99,6 +99,8 @@ class Processor : public AudioEffect {
   std::vector<QueuedParamChange> paramScratch_;  // merge space for the stable sort
   std::vector<int32_t> queuePointCounts_;        // per queue, when a block's points are thinned
   HeldChanges heldChanges_;  // sliders and "Edit state"; sized in initialize
+  bool active_ = false;
+  bool resetOnActivation_ = false;  // deactivated after being active: the next activation resets
 };
 
 }  // namespace jsfx::vst3

@@ -19,6 +19,7 @@ std::pair<double, double> counters(Session& s) {
 
 }  // namespace
 
+// Between deactivation and activation: a set-up's own @init is the reset's, not one more.
 TEST(Setup, ReinitialisesOnlyWhenRateOrBlockSizeChange) {
     struct Case {
         double rate;
@@ -27,7 +28,8 @@ TEST(Setup, ReinitialisesOnlyWhenRateOrBlockSizeChange) {
         double extraInits;
     };
     const Case cases[] = {
-        {48000, 1024, false, 0},  // what initialize already set up
+        {48000, 1024, false, 1},  // the set-up changes nothing: the reset (inactive, active) runs @init
+        {48000, 1024, true, 0},   // ... unless the effect set ext_noinit
         {44100, 1024, false, 1},
         {44100, 1024, true, 1},   // a rate change forces @init past ext_noinit
         {48000, 256, false, 1},
