@@ -63,11 +63,13 @@ tresult PLUGIN_API Controller::setParamNormalized(ParamID id, ParamValue value) 
       applyPendingEditState();
     }
     if (sharedState && id >= 1 && id <= 256)
-      if (const SliderParam* param = findSliderParam(static_cast<int32_t>(id)))
-        editSync.noteHostChange(
-            static_cast<int32_t>(id),
-            param->plainToNormalized(jsfx::loadShared(sharedState->program().sliderVariable(static_cast<int>(id)))),
-            value);
+      if (const SliderParam* param = findSliderParam(static_cast<int32_t>(id))) {
+        const int32_t number = static_cast<int32_t>(id);
+        const double programValue = jsfx::loadShared(sharedState->program().sliderVariable(number));
+        editSync.noteHostChange(number, param->plainToNormalized(programValue), value);
+        sharedState->hostValues.noteSlider(number, param->normalizedToPlain(value), programValue);
+      }
+    if (sharedState && id == kBypassParamId) sharedState->hostValues.noteBypass(value >= 0.5);
     const tresult result = EditControllerEx1::setParamNormalized(id, value);
     if (timer_) timer_->tickIfUndriven();
     return result;
@@ -95,6 +97,11 @@ void Controller::onTimer() {
 void Controller::syncSliderChanges(bool fromEditor) {
   if (!sharedState) return;
   editSync.syncSliderChanges(*this, sharedState->program(), fromEditor, sys::monotonicSeconds());
+  // A host value the program no longer waits for (it shows it, or its interface changed the
+  // slider since) is no longer put into saved states either.
+  for (const SliderParam& param : sliderParams)
+    if (!editSync.hostChange(param.info->number).pending)
+      sharedState->hostValues.forgetSlider(param.info->number);
 }
 
 void Controller::applyPendingEditState() {

@@ -59,11 +59,14 @@ void EditSync::forgetHostChange(int32_t number) {
 
 void EditSync::syncSliderChanges(EditTarget& target, Program& program, bool fromEditor,
                                  double nowSeconds) {
-  uint64_t automate[4];
+  uint64_t automate[4], marked[4];
   for (int i = 0; i < 4; ++i) {
     automate[i] = program.automateMask[i].exchange(0);
-    program.changeMask[i].exchange(0);  // changes are found by comparing values
+    // Changes are found by comparing values; the marks only tell which sliders the program
+    // changed itself.
+    marked[i] = automate[i] | program.changeMask[i].exchange(0);
   }
+  const auto bitOf = [](const uint64_t* mask, int32_t n) { return (mask[(n - 1) / 64] >> ((n - 1) % 64)) & 1; };
   const bool dirty = program.stateDirty.exchange(0) != 0;
   const int32_t count = target.sliderRecordCount();
   auto programPlain = [&](int32_t number) {
@@ -76,7 +79,8 @@ void EditSync::syncSliderChanges(EditTarget& target, Program& program, bool from
   };
 
   // Echo filter: a slider whose host-set value has not yet shown up (or just has) is left
-  // alone, so the host's own values never come back to it as edits.
+  // alone, so the host's own values never come back to it as edits. One that the program's
+  // interface changed or automated meanwhile is the program's again: the later change wins.
   for (int32_t index = 0; index < count; ++index) {
     const int32_t n = target.sliderNumberAt(index);
     if (!validNumber(n)) continue;
@@ -84,7 +88,9 @@ void EditSync::syncSliderChanges(EditTarget& target, Program& program, bool from
     PendingHostChange& change = pendingHostChanges_[size_t(n)];
     if (!change.pending) continue;
     const double plain = programPlain(n);
-    if (shows(index, plain, change.hostValue)) {
+    if (bitOf(marked, n)) {
+      change.pending = false;
+    } else if (shows(index, plain, change.hostValue)) {
       echo_[size_t(n)] = 1;
       change.pending = false;
     } else if (std::fabs(target.normalizedAt(index, plain) - change.programValueNormalized) < kSame) {
@@ -116,7 +122,7 @@ void EditSync::syncSliderChanges(EditTarget& target, Program& program, bool from
     const double plain = programPlain(n);
     const double t = target.normalizedAt(index, plain);
     const double o = target.parameterValue(uint32_t(n));
-    const bool automated = (automate[(n - 1) / 64] >> ((n - 1) % 64)) & 1;
+    const bool automated = bitOf(automate, n);
     const bool differs = !shows(index, plain, o);  // a NaN differs
     if (fromEditor && (automated || differs)) {
       EditGesture& gesture = editGestures_[size_t(n)];

@@ -180,10 +180,12 @@ void Processor::holdChangesOfDroppedBlock(ProcessData& data) {
     }
     if (!found) continue;
     const int32_t id = static_cast<int32_t>(queue->getParameterId());
-    if (id == static_cast<int32_t>(kBypassParamId))
+    if (id == static_cast<int32_t>(kBypassParamId)) {
       bypass = newest >= 0.5;
-    else
+      shared->hostValues.noteBypassPointApplied();
+    } else {
       heldChanges_.hold(id, newest);
+    }
   }
 }
 
@@ -195,10 +197,12 @@ void Processor::applyParameterChange(const QueuedParamChange& change) {
   }
   if (change.id == static_cast<int32_t>(kBypassParamId)) {
     bypass = change.value >= 0.5;
+    shared->hostValues.noteBypassPointApplied();
     return;
   }
   for (const SliderParam& param : sliderParams) {
     if (param.info->number != change.id) continue;
+    shared->hostValues.notePointApplied(change.id);
     const double current = shared->program().sliderVariable(param.info->number);
     // A host echo of the value the program holds does not run @slider; a NaN always differs.
     if (!param.holdsHostValue(current, change.value))

@@ -49,8 +49,10 @@ tresult PLUGIN_API Processor::getState(IBStream* stream) {
       captureProjectState(serialized, sliders);
     }
     shared->lastBlobSize = static_cast<int64_t>(serialized.size());
+    bool bypassed = bypass.load();
+    shared->hostValues.applyTo(sliders, bypassed);
     // A host stream that refuses bytes must not end up holding half a chunk reported as saved.
-    return writeStateChunk(stream, sliders, serialized, bypass.load()) ? kResultOk : kResultFalse;
+    return writeStateChunk(stream, sliders, serialized, bypassed) ? kResultOk : kResultFalse;
   } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
@@ -64,6 +66,7 @@ tresult PLUGIN_API Processor::setState(IBStream* stream) {
     bool bypassed = false;
     if (!readStateChunk(stream, sliders, serialized, &bypassed)) return kResultFalse;
     bypass = bypassed;
+    shared->hostValues.forgetAll();  // the state sets every value the host set before it
 
     EffectInstance& instance = shared->instance;
     {

@@ -20,6 +20,7 @@
 #include "jsfx/effect_instance.h"
 #include "jsfx/gfx/gfx_context.h"
 #include "jsfx/program.h"
+#include "vst/host_set_values.h"
 #include "vst/snapshot.h"
 
 namespace jsfx::vst3 {
@@ -88,6 +89,8 @@ class Shared {
   std::atomic<int32_t> requestedKey{-1};
   int32_t nextKey = 1;
   int64_t registryId = 0;
+  // Values the host set on the controller, for the states saved before the processor has them.
+  HostSetValues hostValues;
 };
 
 // Takes the instance lock on the user-interface thread so that the audio thread waits for it

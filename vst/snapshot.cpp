@@ -83,6 +83,7 @@ bool Shared::recallSnapshot(int32_t key) {
   const auto found = snapshots.find(key);
   if (found == snapshots.end()) return false;
   restoreSnapshot(instance, found->second);
+  hostValues.forgetSliders();
   currentKey = key;
   publishLatencyChange();
   return true;

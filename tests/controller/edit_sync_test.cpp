@@ -141,18 +141,22 @@ TEST(EditSync, AStateFlagFromTheEditorMarksTheProjectDirty) {
            {"group start", "group finish", "dirty 1"}}});
 }
 
-// The host set slider 2 to 0.75 while the program still held 0.5 (normalized).
+// The host set slider 2 to 0.75 while the program still held 0.5 (normalized). A change the
+// program marks itself (its interface, a preset it loads) is the program's, even when it puts
+// back the value the slider had.
 TEST(EditSync, HostValuesAreNeverEchoedBack) {
   struct Case {
     const char* what;
     double programAfter;  // the program's value at the next sync
+    bool marked;          // the program marked slider 2 as changed by itself
     Calls expected;
     bool stillPending;
   };
   const Case cases[] = {
-      {"not arrived yet", 0.5, {}, true},
-      {"arrived", 0.75, {}, false},
-      {"program moved on by itself", 0.4, {"group start", "begin 2", "perform 2 0.4"}, false},
+      {"not arrived yet", 0.5, false, {}, true},
+      {"arrived", 0.75, false, {}, false},
+      {"program moved on by itself", 0.4, false, {"group start", "begin 2", "perform 2 0.4"}, false},
+      {"program put back its own value", 0.5, true, {"group start", "begin 2", "perform 2 0.5"}, false},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -161,11 +165,12 @@ TEST(EditSync, HostValuesAreNeverEchoedBack) {
     f.sync.noteHostChange(2, 0.5, 0.75);
     f.target.parameters[2] = 0.75;
     f.program.slider2 = c.programAfter;
+    if (c.marked) f.program.changeMask[0] = 2;
     f.editorFrame();
     EXPECT_EQ(f.handler.take(), c.expected) << c.what;
     EXPECT_EQ(f.sync.hostChange(2).pending, c.stillPending) << c.what;
     f.timerTick();
-    EXPECT_EQ(f.target.parameters[2], c.programAfter == 0.5 ? 0.75 : c.programAfter) << c.what;
+    EXPECT_EQ(f.target.parameters[2], c.stillPending ? 0.75 : c.programAfter) << c.what;
   }
 }
 

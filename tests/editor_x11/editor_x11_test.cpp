@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -52,6 +53,10 @@ std::vector<uint32_t> expectedPicture(int width, int height, double knob, double
                 gfx.framebufferBits()[size_t(y) * size_t(gfx.framebufferRowSpan()) + size_t(x)] & 0xFFFFFFu;
     return pixels;
 }
+
+// The effect's own interface at 100 %: the Depth knob's centre, and the drag that takes
+// Depth from its default 30 % up by half a percent per pixel.
+constexpr int kZampDepthX = 90, kZampDepthY = 100, kZampDragUp = 40;
 
 class EditorOnX11 : public testing_support::HostEditorTest {
 protected:
@@ -118,17 +123,41 @@ protected:
     // While the menu's modal loop runs inside @gfx this thread is busy in the host's loop, so a
     // second connection plays the user: it waits for the menu and clicks its second item.
     // Whether the host heard of the choice (slider 2 at 0.2) and the menu closed.
-    bool editSeen(Kind kind, Steinberg::Vst::ParamID id) {
-        for (const auto& e : plugin->handler().edits())
-            if (e.kind == kind && e.id == id) return true;
+    // Whether the host heard of such an edit, from its edit number `from` on.
+    bool editSeen(Kind kind, Steinberg::Vst::ParamID id, size_t from = 0) {
+        const auto edits = plugin->handler().edits();
+        for (size_t i = from; i < edits.size(); ++i)
+            if (edits[i].kind == kind && edits[i].id == id) return true;
         return false;
     }
-    double lastPerformed(Steinberg::Vst::ParamID id) { return lastPerformedBy(*plugin, id); }
-    static double lastPerformedBy(vsthost::Plugin& of, Steinberg::Vst::ParamID id) {
+    double lastPerformed(Steinberg::Vst::ParamID id, size_t from = 0) {
+        return lastPerformedBy(*plugin, id, from);
+    }
+    static double lastPerformedBy(vsthost::Plugin& of, Steinberg::Vst::ParamID id, size_t from = 0) {
+        const auto edits = of.handler().edits();
         double value = -1;
-        for (const auto& e : of.handler().edits())
-            if (e.kind == Kind::Perform && e.id == id) value = e.normalized;
+        for (size_t i = from; i < edits.size(); ++i)
+            if (edits[i].kind == Kind::Perform && edits[i].id == id) value = edits[i].normalized;
         return value;
+    }
+    // Drags ZAMP's Depth knob up from before, its value, until the host has heard of a rise by
+    // more than 15 % of the range and of the gesture's end.
+    void dragZampDepthUp(Steinberg::Vst::ParamID depth, double before) {
+        const size_t from = plugin->handler().edits().size();
+        const auto performedSince = [&] { return lastPerformed(depth, from); };
+        client.motion(child, kZampDepthX, kZampDepthY, 0);
+        client.press(child, kZampDepthX, kZampDepthY);
+        // The knob follows the mouse from where a frame first saw it held: creep up a pixel at a
+        // time, still on the knob, until the host hears of a change, then make the rest of the drag.
+        for (int up = 1; up <= 15 && performedSince() < 0; ++up) {
+            client.motion(child, kZampDepthX, kZampDepthY - up, vsthost::kButton1Held);
+            runUntil([&] { return performedSince() >= 0; }, 100);
+        }
+        ASSERT_GT(performedSince(), before) << "the knob took the drag";
+        client.motion(child, kZampDepthX, kZampDepthY - kZampDragUp, vsthost::kButton1Held);
+        ASSERT_TRUE(runUntil([&] { return performedSince() > before + 0.15; }));
+        client.release(child, kZampDepthX, kZampDepthY - kZampDragUp);
+        ASSERT_TRUE(runUntil([&] { return editSeen(Kind::End, depth, from); }));
     }
     // The middle of row n (from 0) of the probe's menu, in the menu's window.
     static int menuRowMiddle(int n) {
@@ -463,10 +492,6 @@ TEST_F(EditorOnX11, ZampOpensAtItsSizeAndFollowsTheZoom) {
     EXPECT_TRUE(showsInterfaceDownToTheFooter()) << "the effect draws at the new size";
 }
 
-// The effect's own interface at 100 %: the Depth knob's centre, and the drag that takes
-// Depth from its default 30 % up by half a percent per pixel.
-constexpr int kZampDepthX = 90, kZampDepthY = 100, kZampDragUp = 40;
-
 TEST_F(EditorOnX11, DraggingAZampKnobIsAnEditOfTheHostAndTheHostsUndoTakesItBack) {
     load(ZAMP_BUNDLE);
     const vsthost::ParameterDescription* depth = plugin->findParameter("Depth");
@@ -476,21 +501,8 @@ TEST_F(EditorOnX11, DraggingAZampKnobIsAnEditOfTheHostAndTheHostsUndoTakesItBack
     ASSERT_NO_FATAL_FAILURE(startAudio());
     open();
     ASSERT_EQ(childSize(), std::make_pair(496, 380));
-
-    client.motion(child, kZampDepthX, kZampDepthY, 0);
-    client.press(child, kZampDepthX, kZampDepthY);
-    // The knob follows the mouse from where a frame first saw it held: creep up a pixel at a
-    // time, still on the knob, until the host hears of a change, then make the rest of the drag.
-    for (int up = 1; up <= 15 && lastPerformed(depth->id) < 0; ++up) {
-        client.motion(child, kZampDepthX, kZampDepthY - up, vsthost::kButton1Held);
-        runUntil([&] { return lastPerformed(depth->id) >= 0; }, 100);
-    }
-    ASSERT_GT(lastPerformed(depth->id), before) << "the knob took the drag";
+    ASSERT_NO_FATAL_FAILURE(dragZampDepthUp(depth->id, before));
     EXPECT_TRUE(editSeen(Kind::Begin, depth->id));
-    client.motion(child, kZampDepthX, kZampDepthY - kZampDragUp, vsthost::kButton1Held);
-    ASSERT_TRUE(runUntil([&] { return lastPerformed(depth->id) > before + 0.15; }));
-    client.release(child, kZampDepthX, kZampDepthY - kZampDragUp);
-    ASSERT_TRUE(runUntil([&] { return editSeen(Kind::End, depth->id); }));
     const double after = lastPerformed(depth->id);
     EXPECT_DOUBLE_EQ(plugin->controller()->getParamNormalized(depth->id), after);
     ASSERT_TRUE(runUntil([&] { return lastPerformed(editState->id) > 0; }))
@@ -504,6 +516,50 @@ TEST_F(EditorOnX11, DraggingAZampKnobIsAnEditOfTheHostAndTheHostsUndoTakesItBack
     EXPECT_EQ(plugin->controller()->setParamNormalized(editState->id, lastPerformed(editState->id)),
               Steinberg::kResultOk);
     EXPECT_DOUBLE_EQ(plugin->controller()->getParamNormalized(depth->id), after);
+}
+
+// A host that sets Depth on the controller and saves before any block (offline, its transport
+// idle) finds the value in the state, until the effect's own interface or the host's undo
+// changes Depth later: then that later value is in the state.
+TEST_F(EditorOnX11, TheStateHoldsAHostValueUntilTheInterfaceOrAnUndoChangesItLater) {
+    load(ZAMP_BUNDLE);
+    const vsthost::ParameterDescription* depth = plugin->findParameter("Depth");
+    const vsthost::ParameterDescription* editState = plugin->findParameter("Edit state");
+    ASSERT_TRUE(depth && editState);
+    Steinberg::Vst::IEditController& controller = *plugin->controller();
+    // Depth's plain value (0 .. 100 %) in the chunk the processor saves now, normalized.
+    const auto savedDepth = [&] {
+        std::vector<char> chunk;
+        EXPECT_TRUE(plugin->saveState(&chunk));
+        int32_t pairs = 0, number = 0;
+        double value = -1;
+        std::memcpy(&pairs, chunk.data() + 12, 4);
+        for (int32_t i = 0; i < pairs; ++i) {
+            std::memcpy(&number, chunk.data() + 16 + 12 * i, 4);
+            if (number == int32_t(depth->id)) std::memcpy(&value, chunk.data() + 20 + 12 * i, 8);
+        }
+        return value / 100;
+    };
+    const double before = controller.getParamNormalized(depth->id);
+    open();
+    ASSERT_TRUE(showsInterfaceDownToTheFooter());
+
+    ASSERT_EQ(controller.setParamNormalized(depth->id, 0.8), Steinberg::kResultOk);
+    loop().run(200);  // editor frames and timer ticks come and go
+    EXPECT_NEAR(savedDepth(), 0.8, 1e-9);
+    EXPECT_LT(lastPerformed(depth->id), 0) << "nothing goes back to the host";
+
+    // The knob still shows what the program holds, and the user drags it from there.
+    ASSERT_NO_FATAL_FAILURE(dragZampDepthUp(depth->id, before));
+    const double dragged = lastPerformed(depth->id);
+    ASSERT_TRUE(runUntil([&] { return lastPerformed(editState->id) > 0; }));
+    EXPECT_NEAR(savedDepth(), dragged, 1e-9);
+
+    ASSERT_EQ(controller.setParamNormalized(depth->id, 0.9), Steinberg::kResultOk);
+    EXPECT_NEAR(savedDepth(), 0.9, 1e-9);
+    // The host's undo takes the drag back: Depth as it was before it.
+    ASSERT_EQ(controller.setParamNormalized(editState->id, 0.0), Steinberg::kResultOk);
+    EXPECT_NEAR(savedDepth(), before, 1e-9);
 }
 
 // Double-clicks made of short clicks, as a touchpad's taps make them, on the Depth knob of an
