@@ -13,23 +13,25 @@
 #include "jsfx/program.h"
 #include "sys/files.h"
 #include "sys/memory.h"
+#include "sys/module_lifetime.h"
 
 namespace jsfx {
 
 namespace {
 
-// Guards the map, the folder, the reading of files and every write of a block's file.
-std::mutex& gmemMutex() {
-  static std::mutex m;
-  return m;
-}
-std::string& gmemFolder() {
-  static std::string folder;
-  return folder;
-}
+// The mutex guards the map, the folder, the reading of files and every write of a block's file.
+// They outlast every static destructor: the last program of a block may go during the
+// process's exit (a host releasing its instances from its own static destructors) and writes
+// the block's file then.
+struct GMemBlocks {
+  std::mutex mutex;
+  std::string folder;
+  std::map<std::string, std::weak_ptr<GMem>> blocks;
+};
+std::mutex& gmemMutex() { return sys::moduleLifetime<GMemBlocks>().mutex; }
+std::string& gmemFolder() { return sys::moduleLifetime<GMemBlocks>().folder; }
 std::map<std::string, std::weak_ptr<GMem>>& gmemBlocks() {
-  static std::map<std::string, std::weak_ptr<GMem>> blocks;
-  return blocks;
+  return sys::moduleLifetime<GMemBlocks>().blocks;
 }
 
 constexpr size_t kBlockBytes = GMem::kSize * sizeof(double);

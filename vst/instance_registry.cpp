@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "sys/module_lifetime.h"
 #include "vst/shared.h"
 
 namespace jsfx::vst3::InstanceRegistry {
@@ -17,11 +18,9 @@ struct Registry {
 };
 
 // Built on first use, so the registry exists before any static constructor of another file
-// could need it.
-Registry& registry() {
-  static Registry r;
-  return r;
-}
+// could need it; it outlasts every static destructor, as a host that leaves with exit()
+// releases its instances from its own.
+Registry& registry() { return sys::moduleLifetime<Registry>(); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "jsfx/program.h"
 #include "sys/environment.h"
 #include "sys/files.h"
+#include "sys/module_lifetime.h"
 
 namespace jsfx {
 
@@ -19,14 +20,14 @@ namespace {
 
 constexpr size_t kMaxValuesRead = size_t(1) << 20;  // no slot holds more than gmem
 
-std::mutex& presetsMutex() {
-  static std::mutex m;
-  return m;
-}
-std::string& presetsRoot() {  // guarded by presetsMutex
-  static std::string folder;
-  return folder;
-}
+// They outlast every static destructor: an instance that ends during the process's exit (a
+// host releasing it from its own static destructors) still finishes its work on the folder.
+struct PresetsRoot {
+  std::mutex mutex;
+  std::string folder;  // guarded by the mutex
+};
+std::mutex& presetsMutex() { return sys::moduleLifetime<PresetsRoot>().mutex; }
+std::string& presetsRoot() { return sys::moduleLifetime<PresetsRoot>().folder; }
 
 // The slot whose prefix a directory entry's name begins with, or -1.
 int32_t slotOfEntry(const std::string& name) {
@@ -57,7 +58,7 @@ bool readsAsPreset(const std::string& path) {
 
 // The save's temporary for a file name: stem "NN .writing" plus what replaceFile adds.
 bool isSaveTemporary(const std::string& name, std::string* stem) {
-  static const std::string marker = std::string(" ") + kPresetTemporarySuffix + ".";
+  const std::string marker = std::string(" ") + kPresetTemporarySuffix + ".";  // short: no allocation
   const size_t at = name.find(marker);
   if (at == std::string::npos) return false;
   *stem = name.substr(0, at + marker.size() - 1);

@@ -1,0 +1,66 @@
+// A host that leaves with exit() while a plug-in instance is still alive: it keeps the instance
+// in static objects, so the instance is released from the process's static destructors, after
+// whatever the module built on first use during the run. Hosts that end this way on an error
+// meet exactly that.
+//
+//   exit_host BUNDLE FOLDER: the module's gmem and presets folders under FOLDER; exits 0.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+#include "host/module.h"
+#include "host/plugin.h"
+#include "host/process_block.h"
+
+namespace {
+
+// Its destructor is registered before main, so it runs after that of every function-local
+// static that the run creates. Its members are made in main.
+struct KeptInstance {
+    std::unique_ptr<vsthost::HostContext> host;
+    std::unique_ptr<vsthost::Module> module;
+    std::unique_ptr<vsthost::Plugin> plugin;
+    std::unique_ptr<vsthost::ProcessBlock> block;
+    ~KeptInstance() {
+        block.reset();
+        plugin.reset();  // the instance ends here, during exit
+        module.reset();
+        host.reset();
+    }
+} kept;
+
+int fail(const std::string& what) {
+    std::fprintf(stderr, "exit_host: %s\n", what.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return fail("usage: exit_host BUNDLE FOLDER");
+    const std::string folder = argv[2];
+    setenv("JSFX_GMEM_DIR", (folder + "/gmem").c_str(), 1);
+    setenv("HALVIK_PRESETS_DIR", (folder + "/presets").c_str(), 1);
+    std::string error;
+    kept.host = std::make_unique<vsthost::HostContext>("exit host");
+    kept.module = vsthost::Module::load(argv[1], kept.host.get(), &error);
+    if (!kept.module) return fail(error);
+    kept.plugin = vsthost::Plugin::create(*kept.module, *kept.host, &error);
+    if (!kept.plugin) return fail(error);
+    vsthost::Plugin& plugin = *kept.plugin;
+    if (plugin.setupProcessing(48000, 256) != Steinberg::kResultOk) return fail("set-up refused");
+    plugin.setActive(true);
+    plugin.setProcessing(true);
+    vsthost::BlockLayout layout;
+    layout.maxSamples = 256;
+    layout.inputChannels = plugin.audioChannels(Steinberg::Vst::kInput);
+    layout.outputChannels = plugin.audioChannels(Steinberg::Vst::kOutput);
+    kept.block = std::make_unique<vsthost::ProcessBlock>(layout);
+    for (int b = 0; b < 8; ++b) kept.block->process(*plugin.processor(), 256);
+    std::vector<char> chunk;
+    if (!plugin.saveState(&chunk)) return fail("no state");
+    if (plugin.loadState(chunk) != Steinberg::kResultOk) return fail("state refused");
+    // Processing stays on and the instance active: the end comes from exit alone.
+    std::exit(0);
+}

@@ -1,0 +1,57 @@
+// A host that leaves with exit() while an instance of the bundle is alive, releasing it from its
+// own static destructors: the process ends cleanly (also under the sanitizers) and the late
+// release still does its work, such as writing the shared gmem block's file.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include "abi_support.h"
+#include "tests/runtime/temp_folder.h"
+
+extern char** environ;
+
+namespace {
+
+struct Ended {
+    int status = -1;
+    std::string errors;  // what the process wrote to its standard error
+};
+
+Ended runExitHost(const std::string& bundle, const std::string& folder) {
+    const std::string errorFile = folder + "/stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string program = EXIT_HOST;
+    std::vector<char*> argv = {program.data(), const_cast<char*>(bundle.c_str()),
+                               const_cast<char*>(folder.c_str()), nullptr};
+    pid_t pid = 0;
+    Ended ended;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        waitpid(pid, &ended.status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(errorFile);
+    std::ostringstream text;
+    text << in.rdbuf();
+    ended.errors = text.str();
+    return ended;
+}
+
+TEST(Exit, AHostThatExitsWithAnInstanceAliveEndsCleanly) {
+    for (const char* bundle : {ZAMP_BUNDLE, PROBE_BUNDLE}) {
+        SCOPED_TRACE(bundle);
+        testing_support::TempFolder folder;
+        const Ended ended = runExitHost(bundle, folder.path());
+        ASSERT_TRUE(WIFEXITED(ended.status)) << "ended by signal " << WTERMSIG(ended.status) << "\n" << ended.errors;
+        EXPECT_EQ(WEXITSTATUS(ended.status), 0) << ended.errors;
+        EXPECT_EQ(ended.errors, "");
+    }
+    // ZAMP's user bank lives in gmem: its block's file is written when the last program goes.
+    testing_support::TempFolder folder;
+    ASSERT_EQ(WEXITSTATUS(runExitHost(ZAMP_BUNDLE, folder.path()).status), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() + "/gmem/KEMB_NamedV1.gmem"));
+}
+
+}  // namespace
