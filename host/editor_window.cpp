@@ -14,6 +14,8 @@ using namespace Steinberg;
 
 namespace {
 
+constexpr uint32_t kHostWindowEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+
 // The frame the view talks back to: resizing the host window, and the host's run loop.
 class PlugFrame final : public HostOwned<IPlugFrame> {
 public:
@@ -37,6 +39,7 @@ struct EditorWindow::Impl {
     int resizeRequests = 0;
     bool handKeysBack = false;
     int keysHandedBack = 0;
+    ChildCreated childCreated;
 
     explicit Impl(Plugin& p) : plugin(p) {}
     ~Impl() {
@@ -58,14 +61,37 @@ struct EditorWindow::Impl {
         xcb_flush(connection);
     }
 
-    // The host's own window events; only keys are of use, when they are handed back.
+    // The host's own window events: the editor's window made, and keys when they are handed
+    // back.
     void drainEvents() {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
             const uint8_t type = event->response_type & 0x7F;
-            if (handKeysBack && (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE))
+            if (type == XCB_CREATE_NOTIFY)
+                childMade(*reinterpret_cast<xcb_create_notify_event_t*>(event));
+            else if (handKeysBack && (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE))
                 handBack(*reinterpret_cast<xcb_key_press_event_t*>(event));
             free(event);
         }
+    }
+
+    // Reads the new child's _XEMBED_INFO at once, as an XEmbed embedder does on CreateNotify.
+    void childMade(const xcb_create_notify_event_t& made) {
+        if (made.parent != window || childCreated.window != 0) return;
+        childCreated.window = made.window;
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, made.window, childCreated.xembedInfoAtom, XCB_GET_PROPERTY_TYPE_ANY,
+                             0, 2),
+            nullptr);
+        if (property != nullptr) {
+            childCreated.propertyType = property->type;
+            childCreated.propertyFormat = property->format;
+            if (property->format == 32) {
+                const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(property));
+                childCreated.propertyValues.assign(values, values + xcb_get_property_value_length(property) / 4);
+            }
+        }
+        free(property);
     }
 
     void handBack(xcb_key_press_event_t key) {
@@ -129,8 +155,15 @@ std::unique_ptr<EditorWindow> EditorWindow::open(Plugin& plugin, std::string* er
     ViewRect size;
     impl->view->getSize(&size);
 
+    const char xembedInfo[] = "_XEMBED_INFO";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        impl->connection, xcb_intern_atom(impl->connection, 0, uint16_t(sizeof xembedInfo - 1), xembedInfo), nullptr);
+    impl->childCreated.xembedInfoAtom = atom != nullptr ? atom->atom : uint32_t(XCB_ATOM_NONE);
+    free(atom);
+
     impl->window = xcb_generate_id(impl->connection);
-    const uint32_t values[] = {screen->black_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    // Substructure events from the start, so that the editor's window is seen made.
+    const uint32_t values[] = {screen->black_pixel, kHostWindowEvents};
     xcb_create_window(impl->connection, XCB_COPY_FROM_PARENT, impl->window, screen->root, 0, 0,
                       uint16_t(size.getWidth() > 0 ? size.getWidth() : 1),
                       uint16_t(size.getHeight() > 0 ? size.getHeight() : 1), 0,
@@ -170,6 +203,8 @@ void EditorWindow::parentSize(int* width, int* height) const {
 }
 
 int EditorWindow::resizeRequests() const { return impl_->resizeRequests; }
+
+const EditorWindow::ChildCreated& EditorWindow::childCreated() const { return impl_->childCreated; }
 
 bool EditorWindow::capture(std::vector<uint32_t>* pixels, int* width, int* height) const {
     PixelLayout layout;
@@ -251,7 +286,7 @@ ViewRect EditorWindow::resizeTo(int width, int height) {
 
 void EditorWindow::handKeysBack() {
     impl_->handKeysBack = true;
-    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+    const uint32_t events = kHostWindowEvents | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
     // Checked, so that the server has taken the new mask before any key is typed: keys the
     // editor passes up before then would find no one listening and be lost.
     free(xcb_request_check(impl_->connection, xcb_change_window_attributes_checked(

@@ -30,6 +30,17 @@ public:
     void parentSize(int* width, int* height) const;
     // How often the view asked the frame for a new size.
     int resizeRequests() const;
+    // The editor's window as the host window saw it made (its first child's CreateNotify, met
+    // when the run loop handles the host window's events): its _XEMBED_INFO property read right
+    // then, as hosts that embed through XEmbed read it.
+    struct ChildCreated {
+        uint32_t window = 0;          // 0 while no CreateNotify has come
+        uint32_t xembedInfoAtom = 0;  // the atom _XEMBED_INFO on this server
+        uint32_t propertyType = 0;    // the property's type; 0 (None) when the window has none
+        int propertyFormat = 0;
+        std::vector<uint32_t> propertyValues;  // with format 32
+    };
+    const ChildCreated& childCreated() const;
     // The host window's pixels as the server shows them (the editor's included), as 0x00RRGGBB
     // rows; false for a display whose pixels are not 8-bit red, green and blue in 32 bits.
     bool capture(std::vector<uint32_t>* pixels, int* width, int* height) const;

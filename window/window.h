@@ -120,6 +120,8 @@ class Connection {
   virtual void screenSize(int* width, int* height) = 0;
 
   // A window inside parent (a host's window), shown at once. Null with a message on failure.
+  // On X11 it is an XEmbed client from its creation on (_XEMBED_INFO version 0, flags 0: it
+  // maps itself).
   virtual std::unique_ptr<Window> createChild(NativeHandle parent, int width, int height,
                                               EventSink& sink, std::string* error) = 0;
   // An undecorated window above all others at (x, y) on the screen, shown at once. With

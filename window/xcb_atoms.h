@@ -8,7 +8,7 @@ namespace window {
 #define WINDOW_XCB_ATOMS(X)                                                            \
   X(XdndAware) X(XdndEnter) X(XdndPosition) X(XdndStatus) X(XdndLeave) X(XdndDrop)     \
   X(XdndFinished) X(XdndSelection) X(XdndTypeList) X(XdndActionCopy) X(INCR)           \
-  X(TARGETS) X(_NET_WM_WINDOW_TYPE) X(_NET_WM_WINDOW_TYPE_POPUP_MENU)
+  X(TARGETS) X(_NET_WM_WINDOW_TYPE) X(_NET_WM_WINDOW_TYPE_POPUP_MENU) X(_XEMBED_INFO)
 
 struct XcbAtoms {
 #define WINDOW_DECLARE_ATOM(name) xcb_atom_t name = XCB_ATOM_NONE;

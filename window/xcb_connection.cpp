@@ -197,6 +197,7 @@ class XcbConnection final : public Connection {
   struct WindowPlace {
     int x, y, width, height, border;
     bool overrideRedirect, whiteBackground;
+    bool xembedClient;  // carries _XEMBED_INFO from its creation on (a window a host embeds)
   };
   // An input-output window inside parent, with the visual chooseVisual picks for the parent's;
   // 0 with a message when there is none or the server refuses. *colormap is the window's
@@ -386,13 +387,25 @@ xcb_window_t XcbConnection::makeWindow(xcb_window_t parent, xcb_visualid_t paren
                     XCB_CW_EVENT_MASK;
     if (own) mask |= XCB_CW_COLORMAP;
     const xcb_window_t id = xcb_generate_id(connection_);
-    xcb_generic_error_t* failure = xcb_request_check(
-        connection_,
-        xcb_create_window_checked(connection_, own ? chosen->depth : XCB_COPY_FROM_PARENT, id,
-                                  parent, int16_t(place.x), int16_t(place.y),
-                                  uint16_t(place.width), uint16_t(place.height),
-                                  uint16_t(place.border), XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                                  own ? chosen->id : XCB_COPY_FROM_PARENT, mask, values));
+    const xcb_void_cookie_t created = xcb_create_window_checked(
+        connection_, own ? chosen->depth : XCB_COPY_FROM_PARENT, id, parent, int16_t(place.x),
+        int16_t(place.y), uint16_t(place.width), uint16_t(place.height), uint16_t(place.border),
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, own ? chosen->id : XCB_COPY_FROM_PARENT, mask, values);
+    // An XEmbed client's _XEMBED_INFO (version 0, flags 0: we map the window ourselves) is
+    // queued behind the window and leaves in the same write (the check below flushes both),
+    // so an embedder that reads it on CreateNotify finds it. Checked, and its answer always
+    // taken: a window the server refused makes it fail too, and that error must not reach
+    // the event stream.
+    xcb_void_cookie_t described{0};
+    const bool describe = place.xembedClient && atoms_._XEMBED_INFO != XCB_ATOM_NONE;
+    if (describe) {
+      const uint32_t info[] = {0, 0};
+      described = xcb_change_property_checked(connection_, XCB_PROP_MODE_REPLACE, id,
+                                              atoms_._XEMBED_INFO, atoms_._XEMBED_INFO, 32, 2,
+                                              info);
+    }
+    xcb_generic_error_t* failure = xcb_request_check(connection_, created);
+    if (describe) free(xcb_request_check(connection_, described));
     if (failure == nullptr) {
       *visual = *chosen;
       return id;
@@ -429,8 +442,8 @@ std::unique_ptr<Window> XcbConnection::createChild(NativeHandle parent, int widt
   XcbVisual visual;
   xcb_colormap_t colormap = 0;
   const xcb_window_t id = makeWindow(parentId, attributes->visual,
-                                     {0, 0, width, height, 0, false, false}, &visual, &colormap,
-                                     error);
+                                     {0, 0, width, height, 0, false, false, true}, &visual,
+                                     &colormap, error);
   if (id == 0) return nullptr;
   auto made = std::make_unique<XcbWindow>(*this, id, parentId, width, height, visual, colormap,
                                           sink, true);
@@ -448,8 +461,8 @@ std::unique_ptr<Window> XcbConnection::createPopup(int x, int y, int width, int 
   XcbVisual visual;
   xcb_colormap_t colormap = 0;
   const xcb_window_t id = makeWindow(screen_->root, screen_->root_visual,
-                                     {x, y, width, height, 1, true, true}, &visual, &colormap,
-                                     error);
+                                     {x, y, width, height, 1, true, true, false}, &visual,
+                                     &colormap, error);
   if (id == 0) return nullptr;
   xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, atoms_._NET_WM_WINDOW_TYPE,
                       XCB_ATOM_ATOM, 32, 1, &atoms_._NET_WM_WINDOW_TYPE_POPUP_MENU);

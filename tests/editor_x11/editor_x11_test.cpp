@@ -216,6 +216,21 @@ TEST_F(EditorOnX11, OpensInTheHostsWindowAndShowsTheFrameBuffer) {
     EXPECT_EQ(loop().timerCount(), 1u) << "only the controller's timer is left";
 }
 
+// A host that embeds through XEmbed (the SDK's editorhost) reads the child's _XEMBED_INFO as
+// soon as the server reports the window made, and gives up without it.
+TEST_F(EditorOnX11, TheEditorsWindowIsAnXEmbedClientWhenTheHostFirstSeesIt) {
+    load(ZAMP_BUNDLE);
+    open();
+    ASSERT_TRUE(runUntil([&] { return editor->childCreated().window != 0; })) << "the host saw the window made";
+    const vsthost::EditorWindow::ChildCreated& made = editor->childCreated();
+    EXPECT_EQ(made.window, child);
+    ASSERT_NE(made.xembedInfoAtom, 0u);
+    EXPECT_EQ(made.propertyType, made.xembedInfoAtom) << "_XEMBED_INFO is of type _XEMBED_INFO";
+    EXPECT_EQ(made.propertyFormat, 32);
+    EXPECT_EQ(made.propertyValues, (std::vector<uint32_t>{0, 0})) << "version 0, flags 0";
+    EXPECT_TRUE(showsInterfaceDownToTheFooter()) << "the editor maps and shows itself";
+}
+
 TEST_F(EditorOnX11, ADragIsAnEditOfTheHostAndTheHostsUndoTakesItBack) {
     load(GFXPROBE_BUNDLE);
     ASSERT_NO_FATAL_FAILURE(startAudio());
