@@ -3,15 +3,22 @@
 // whatever the module built on first use during the run. Hosts that end this way on an error
 // meet exactly that.
 //
-//   exit_host BUNDLE FOLDER: the module's gmem and presets folders under FOLDER; exits 0.
+//   exit_host BUNDLE FOLDER [held]: the module's gmem and presets folders under FOLDER; exits 0.
+//   With "held", the instance loads a ZAMP state that brings the user preset "Kept" while
+//   another host holds the presets folder, which that host lets go of 300 ms into the exit.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include "host/module.h"
 #include "host/plugin.h"
 #include "host/process_block.h"
+#include "sys/files.h"
+#include "tests/support/zamp_state_chunk.h"
 
 namespace {
 
@@ -30,6 +37,18 @@ struct KeptInstance {
     }
 } kept;
 
+// The other host's hold on the presets folder.
+std::unique_ptr<sys::FolderLock> otherHost;
+
+// Registered last, so it runs first of all at exit: the other host lets go a little later,
+// while the instance ends.
+void letGoSoon() {
+    std::thread([lock = std::move(otherHost)]() mutable {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        lock.reset();
+    }).detach();
+}
+
 int fail(const std::string& what) {
     std::fprintf(stderr, "exit_host: %s\n", what.c_str());
     return 2;
@@ -38,8 +57,9 @@ int fail(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return fail("usage: exit_host BUNDLE FOLDER");
+    if (argc < 3 || argc > 4) return fail("usage: exit_host BUNDLE FOLDER [held]");
     const std::string folder = argv[2];
+    const bool held = argc == 4 && std::string(argv[3]) == "held";
     setenv("JSFX_GMEM_DIR", (folder + "/gmem").c_str(), 1);
     setenv("HALVIK_PRESETS_DIR", (folder + "/presets").c_str(), 1);
     std::string error;
@@ -60,7 +80,15 @@ int main(int argc, char** argv) {
     for (int b = 0; b < 8; ++b) kept.block->process(*plugin.processor(), 256);
     std::vector<char> chunk;
     if (!plugin.saveState(&chunk)) return fail("no state");
+    if (held) {
+        const std::string zamp = folder + "/presets/ZAMP";
+        std::filesystem::create_directories(zamp);
+        otherHost = std::make_unique<sys::FolderLock>(zamp, 0);
+        if (!otherHost->locked()) return fail("cannot hold the presets folder");
+        chunk = testing_support::chunkWithUserPresets({"Kept"});
+    }
     if (plugin.loadState(chunk) != Steinberg::kResultOk) return fail("state refused");
+    if (held) std::atexit(letGoSoon);
     // Processing stays on and the instance active: the end comes from exit alone.
     std::exit(0);
 }

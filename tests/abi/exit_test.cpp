@@ -19,14 +19,14 @@ struct Ended {
     std::string errors;  // what the process wrote to its standard error
 };
 
-Ended runExitHost(const std::string& bundle, const std::string& folder) {
+Ended runExitHost(const std::string& bundle, const std::string& folder, const char* mode = nullptr) {
     const std::string errorFile = folder + "/stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::string program = EXIT_HOST;
     std::vector<char*> argv = {program.data(), const_cast<char*>(bundle.c_str()),
-                               const_cast<char*>(folder.c_str()), nullptr};
+                               const_cast<char*>(folder.c_str()), const_cast<char*>(mode), nullptr};
     pid_t pid = 0;
     Ended ended;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
@@ -52,6 +52,16 @@ TEST(Exit, AHostThatExitsWithAnInstanceAliveEndsCleanly) {
     testing_support::TempFolder folder;
     ASSERT_EQ(WEXITSTATUS(runExitHost(ZAMP_BUNDLE, folder.path()).status), 0);
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() + "/gmem/KEMB_NamedV1.gmem"));
+}
+
+// The same host, having loaded a project that brings a user preset while another host held the
+// presets folder: the instance's end waits for the folder and writes the preset.
+TEST(Exit, AnInstanceReleasedAtExitWritesThePresetsThatWaitForTheFolder) {
+    testing_support::TempFolder folder;
+    const Ended ended = runExitHost(ZAMP_BUNDLE, folder.path(), "held");
+    ASSERT_TRUE(WIFEXITED(ended.status)) << ended.errors;
+    ASSERT_EQ(WEXITSTATUS(ended.status), 0) << ended.errors;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() + "/presets/ZAMP/01 Kept.hkpreset"));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tests/runtime/temp_folder.h"
 #include "tests/support/folder_refusals.h"
 #include "tests/support/state_chunk.h"
+#include "tests/support/zamp_state_chunk.h"
 
 namespace {
 
@@ -32,34 +33,8 @@ constexpr int kDepthX = 90, kDepthY = 100;
 constexpr uint32_t kReturnKey = 0xff0d;
 
 using testing_support::put32;
-using testing_support::putFloat;
-
-// A chunk with the 31 sliders at their defaults and a state of the current form holding the
-// named user presets in slots 0, 1, ... (the first current), each with a Depth of its own.
-constexpr double kDefaultSliders[31] = {30, 30, 0, 0, 0, 0, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0,
-                                        0,  50, 50, 1, 2, 88.3, 2500, 0, 0, 0, 0, 0, 0, 100, 1};
-
-std::vector<char> chunkWithUserPresets(const std::vector<std::string>& names) {
-    std::vector<char> blob;
-    for (float v : {-7342.f, 0.f, 2.f, 1.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 1.f})
-        putFloat(blob, v);
-    putFloat(blob, static_cast<float>(names.size()));
-    for (size_t k = 0; k < names.size(); ++k) {
-        putFloat(blob, static_cast<float>(2 + k));
-        putFloat(blob, 1.f);
-        for (size_t n = 0; n < 31; ++n)
-            putFloat(blob, static_cast<float>(n == 0 ? 40 + k : kDefaultSliders[n]));
-    }
-    putFloat(blob, -7343.f);
-    putFloat(blob, static_cast<float>(names.size()));
-    for (size_t k = 0; k < names.size(); ++k) {
-        putFloat(blob, static_cast<float>(k));
-        for (size_t i = 0; i < 64; ++i)
-            putFloat(blob, i < names[k].size() ? static_cast<float>(names[k][i]) : 0.f);
-    }
-    return testing_support::stateChunk(
-        std::vector<double>(std::begin(kDefaultSliders), std::end(kDefaultSliders)), blob);
-}
+using testing_support::chunkWithUserPresets;
+using testing_support::kDefaultSliders;
 
 // A preset file as another program of the module writes it: Depth at depth, the name inside.
 void writePresetFile(const fs::path& path, const std::string& name, double depth) {
