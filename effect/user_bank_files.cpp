@@ -261,29 +261,39 @@ void LinearVXR_Program::afterStateRead() { runPendingBankMerge(); }
 // The timer's tick: work that waited for the folder is tried again.
 void LinearVXR_Program::deferredWork() { runBankWork(0, false); }
 
-// Deletes what the user saw as preset k. A preset still waiting to be saved is simply dropped;
-// one on disk is removed unless another instance or process has meanwhile put another preset
-// into its slot, which then stays.
+// Deletes what the user saw as preset k. A preset still waiting to be saved is simply dropped,
+// and when it waits to replace another (a rename) that one is deleted in its place; one on
+// disk is removed unless another instance or process has meanwhile put another preset into its
+// slot, which then stays.
 double LinearVXR_Program::deleteUserPreset(double k) {
   double values[kBankItemValues];
   copyLocalPreset(k, values);
   const double before = preset_current;
   if (nearlyEqual(preset_current, snap_user + k)) preset_current = -1;
   linear_vxr::BankWork& work = bankWork;
+  const size_t deletesBefore = work.deletes.size();
+  const auto queueDelete = [&](int32_t slot, const double* preset) {
+    linear_vxr::PendingDelete d;
+    d.slot = slot;
+    std::copy(preset, preset + kBankItemValues, d.values.begin());
+    work.deletes.push_back(d);
+  };
   if (work.findPlacedAt(int32_t(k)) != work.saves.end()) {
     // Not on disk yet: it, and whatever waits with the same settings and name, is dropped.
-    work.saves.erase(std::remove_if(work.saves.begin(), work.saves.end(),
-                                    [&](const PendingSave& s) {
-                                      return linear_vxr::presetValuesEqual(s.values.data(), values);
-                                    }),
+    const auto same = [&](const PendingSave& s) {
+      return linear_vxr::presetValuesEqual(s.values.data(), values);
+    };
+    for (const PendingSave& s : work.saves)
+      if (same(s) && s.replaces >= 0) queueDelete(s.replaces, s.replaced.data());
+    work.saves.erase(std::remove_if(work.saves.begin(), work.saves.end(), same),
                      work.saves.end());
+  } else {
+    queueDelete(int32_t(k), values);
+  }
+  if (work.deletes.size() == deletesBefore) {
     reloadBank();
     return 0;
   }
-  linear_vxr::PendingDelete d;
-  d.slot = int32_t(k);
-  std::copy(values, values + kBankItemValues, d.values.begin());
-  work.deletes.push_back(d);
   work.deleteError = PresetFolderError::kNone;
   runBankWork(kAskedLockWait, true);
   if (work.deleteError == PresetFolderError::kNone) return 0;
