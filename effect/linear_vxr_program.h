@@ -263,6 +263,8 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void copyLocalPreset(double k, double* values);
   void copyPresetToLocal(double k, const double* values);
   bool bankItemHolds(double i, const double* values);
+  // The user preset that shows these values: preferred when it does, else the first; -1.
+  double userPresetShowing(const double* values, double preferred);
 
   // What the preset menu says of the bank: user preset k waits to be saved; the line that
   // tells why presets wait or a change failed, formatted into string (false: nothing to say).

@@ -220,6 +220,28 @@ TEST_F(UserBankFolder, DeletingARenameThatWaitsDeletesThePresetItRenames) {
   EXPECT_EQ(shown(ui), std::vector<std::string>{"Keys"});
 }
 
+// A Replace opened on a preset that waits, which is then saved into another slot (its own was
+// taken meanwhile) before the Replace is confirmed: the Replace follows it there, and no copy
+// under the old name stays.
+TEST_F(UserBankFolder, AReplaceFollowsAWaitingPresetIntoTheSlotItWasSavedTo) {
+  fs::create_directories(zamp());
+  UiHarness& ui = openEditor();
+  {
+    HeldFolder other(zamp().string());
+    ASSERT_TRUE(other.held());
+    saveAsNew(ui, "Lead");
+    ui.program.openNameEntryAt(0);  // as the Save menu's Replace row does
+    ui.frame();
+  }
+  UiHarness& second = openEditor();
+  saveAsNew(second, "Bass");  // into slot 0, which the first editor's waiting preset showed in
+  ui.frame();
+  EXPECT_EQ(presetFiles(), (std::vector<std::string>{"01 Bass.hkpreset", "02 Lead.hkpreset"}));
+  typeKeys(ui, {' ', '2', kEnterKey});
+  EXPECT_EQ(presetFiles(), (std::vector<std::string>{"01 Bass.hkpreset", "02 Lead 2.hkpreset"}));
+  EXPECT_EQ(shown(ui), (std::vector<std::string>{"Bass", "Lead 2"}));
+}
+
 // A project loaded while another host holds the folder: its presets are shown and saved with
 // the state, no frame drops them, and they are written once the folder is free.
 TEST_F(UserBankFolder, AProjectsPresetsWaitForABusyFolderAndAreWrittenLater) {
