@@ -53,7 +53,8 @@ LinearVXR_Program::LinearVXR_Program()
   setEmbeddedFiles(linear_vxr::kEmbeddedFiles, 0);
 }
 
-LinearVXR_Program::~LinearVXR_Program() = default;
+// The whole program is still there: its queued bank work is done before the base goes.
+LinearVXR_Program::~LinearVXR_Program() { finishBankWork(); }
 
 static double* variableAt(linear_vxr::Variables* block, int32_t member) {
   return reinterpret_cast<double*>(block) + member;

@@ -214,8 +214,9 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   // a slot or writes (user_bank_files.cpp); a step that cannot have the folder at once leaves
   // the work for a later frame or timer tick, and the local copy shows the waiting presets
   // meanwhile. User-interface thread only, and never while the audio thread may wait: from
-  // @gfx (pollBank first thing in every frame), after a state read (afterStateRead) and from
-  // the shell's timer (deferredWork), never inside @serialize.
+  // @gfx (pollBank first thing in every frame), after a state read (afterStateRead), from
+  // the shell's timer (deferredWork) and at the instance's end (finishBankWork, from the
+  // destructor), never inside @serialize.
   double bankItemBase(double k);
   double bankItemSize();
   double bankSegmentAddress(double segment, double k);
@@ -256,6 +257,9 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void afterStateRead() override;
   void deferredWork() override;
   double runPendingBankMerge();
+  // The queued work done at the instance's end (its destructor, on the thread that lets the
+  // instance go), waiting up to about a second for a busy folder; nothing when nothing waits.
+  void finishBankWork() noexcept;
 
   // Local preset k, segment by segment as a bank item holds it, and whether item i holds
   // such a copy.
@@ -263,6 +267,8 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void copyLocalPreset(double k, double* values);
   void copyPresetToLocal(double k, const double* values);
   bool bankItemHolds(double i, const double* values);
+  // The user preset that shows these values: preferred when it does, else the first; -1.
+  double userPresetShowing(const double* values, double preferred);
 
   // What the preset menu says of the bank: user preset k waits to be saved; the line that
   // tells why presets wait or a change failed, formatted into string (false: nothing to say).

@@ -104,6 +104,19 @@ bool LinearVXR_Program::bankItemHolds(double i, const double* values) {
   return true;
 }
 
+double LinearVXR_Program::userPresetShowing(const double* values, double preferred) {
+  double found = -1;
+  double preset[kBankItemValues];
+  for (int k = 0; k < presets::kUserCount; ++k) {
+    if (localUserSlotUsed(k) == 0) continue;
+    copyLocalPreset(k, preset);
+    if (!linear_vxr::presetValuesEqual(preset, values)) continue;
+    if (nearlyEqual(k, preferred)) return k;
+    if (found < 0) found = k;
+  }
+  return found;
+}
+
 double LinearVXR_Program::reloadBank() {
   showBank(false);
   return 0;

@@ -9,13 +9,16 @@
 // host holds it) the work stays queued and the next frame or timer tick tries again; when the
 // folder refuses the work (read-only, full) it stays queued too, is tried again now and then,
 // and the interface says why. Until then this instance shows its waiting presets, and its
-// saved states hold them, so nothing a user saved or a project brought is lost.
+// saved states hold them, so nothing a user saved or a project brought is lost; an instance
+// that ends does its waiting work first, waiting for the folder a little longer
+// (finishBankWork).
 //
 // These steps do file work, so they never run while the audio thread may wait: @serialize
 // leaves them to afterStateRead, which the shell calls once it has let go of the instance
 // lock; @gfx and the shell's timer run the rest.
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "effect/linear_vxr_program.h"
@@ -27,6 +30,7 @@
 #include "jsfx/builtins/preset_names.h"
 #include "jsfx/gmem.h"
 #include "jsfx/string_edit.h"
+#include "sys/clock.h"
 
 using jsfx::PresetFolderError;
 using jsfx::PresetFolderState;
@@ -44,6 +48,10 @@ constexpr double kAskedLockWait = 0.02;
 constexpr double kRetrySeconds = 2;
 // One step writes for this long at most (a sync per file); the rest waits for the next tick.
 constexpr double kWriteBudgetSeconds = 0.05;
+// An instance that ends with work queued waits this long in all for the folder: it outlasts
+// many of another process's steps, and a host that hangs holding the folder does not hold up
+// this one's end for longer.
+constexpr double kEndWaitSeconds = 1;
 
 double* gmemValues(jsfx::Program* program, double index) { return jsfx::gmem(program, &index); }
 double& gmemCell(jsfx::Program* program, double index) { return *gmemValues(program, index); }
@@ -261,29 +269,68 @@ void LinearVXR_Program::afterStateRead() { runPendingBankMerge(); }
 // The timer's tick: work that waited for the folder is tried again.
 void LinearVXR_Program::deferredWork() { runBankWork(0, false); }
 
-// Deletes what the user saw as preset k. A preset still waiting to be saved is simply dropped;
-// one on disk is removed unless another instance or process has meanwhile put another preset
-// into its slot, which then stays.
+// The instance's end: no frame or tick comes after it, so the work still queued is done now.
+// Each step waits for the folder as long as the time left allows, and steps follow one another
+// (one writes for kWriteBudgetSeconds at most) until the queue is empty, a step leaves it as it
+// was (no free slot) or the folder refuses the work, or kEndWaitSeconds have passed; what is
+// left then is lost with the instance. Nothing is shown any more, so no dialog opens again. The
+// wait is timed on the system's clock, not on the program's, which a test may hold still. A
+// host that exits with the instance alive runs this from static destructors: it reaches the
+// preset store's process-wide lock and folder setting and this program's gmem block.
+void LinearVXR_Program::finishBankWork() noexcept {
+  try {
+    if (pendingBankMerge == kMergeBank) queueStatePresets();  // a state read nobody finished
+    pendingBankMerge = kNoBankMerge;
+    const double deadline = sys::monotonicSeconds() + kEndWaitSeconds;
+    for (;;) {
+      const size_t waiting = bankWork.saves.size() + bankWork.deletes.size();
+      const double left = deadline - sys::monotonicSeconds();
+      if (waiting == 0 || left <= 0) return;
+      runBankWork(left, true);
+      const PresetFolderError error = bankWork.error;
+      if (error != PresetFolderError::kNone && error != PresetFolderError::kBusy) return;
+      if (error == PresetFolderError::kNone &&
+          bankWork.saves.size() + bankWork.deletes.size() == waiting)
+        return;
+    }
+  } catch (const std::exception&) {
+    // Out of memory (or a lock error) at the end: what is not done by then stays undone.
+  }
+}
+
+// Deletes what the user saw as preset k. A preset still waiting to be saved is simply dropped,
+// and when it waits to replace another (a rename) that one is deleted in its place; one on
+// disk is removed unless another instance or process has meanwhile put another preset into its
+// slot, which then stays.
 double LinearVXR_Program::deleteUserPreset(double k) {
   double values[kBankItemValues];
   copyLocalPreset(k, values);
   const double before = preset_current;
   if (nearlyEqual(preset_current, snap_user + k)) preset_current = -1;
   linear_vxr::BankWork& work = bankWork;
+  const size_t deletesBefore = work.deletes.size();
+  const auto queueDelete = [&](int32_t slot, const double* preset) {
+    linear_vxr::PendingDelete d;
+    d.slot = slot;
+    std::copy(preset, preset + kBankItemValues, d.values.begin());
+    work.deletes.push_back(d);
+  };
   if (work.findPlacedAt(int32_t(k)) != work.saves.end()) {
     // Not on disk yet: it, and whatever waits with the same settings and name, is dropped.
-    work.saves.erase(std::remove_if(work.saves.begin(), work.saves.end(),
-                                    [&](const PendingSave& s) {
-                                      return linear_vxr::presetValuesEqual(s.values.data(), values);
-                                    }),
+    const auto same = [&](const PendingSave& s) {
+      return linear_vxr::presetValuesEqual(s.values.data(), values);
+    };
+    for (const PendingSave& s : work.saves)
+      if (same(s) && s.replaces >= 0) queueDelete(s.replaces, s.replaced.data());
+    work.saves.erase(std::remove_if(work.saves.begin(), work.saves.end(), same),
                      work.saves.end());
+  } else {
+    queueDelete(int32_t(k), values);
+  }
+  if (work.deletes.size() == deletesBefore) {
     reloadBank();
     return 0;
   }
-  linear_vxr::PendingDelete d;
-  d.slot = int32_t(k);
-  std::copy(values, values + kBankItemValues, d.values.begin());
-  work.deletes.push_back(d);
   work.deleteError = PresetFolderError::kNone;
   runBankWork(kAskedLockWait, true);
   if (work.deleteError == PresetFolderError::kNone) return 0;

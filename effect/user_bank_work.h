@@ -3,7 +3,8 @@
 // the user's, or the presets a project state brought) and presets to delete, kept until a step
 // on the folder has done them. A busy folder (another process holds its lock) delays the work
 // and a folder that refuses it (read-only, full) keeps it and says why; nothing is dropped
-// meanwhile. Memory only: the steps that do the work are in user_bank_files.cpp.
+// meanwhile, and an instance that ends does what still waits before it goes. Memory only: the
+// steps that do the work are in user_bank_files.cpp.
 
 #include <array>
 #include <cstdint>

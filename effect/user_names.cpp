@@ -65,6 +65,11 @@ double LinearVXR_Program::commitNameEntry() {
     // instead, and nothing saved (no preset overwritten) when none is left.
     name_edit_slot = firstFreeUserSlot();
     if (name_edit_slot < 0) return 0;
+  } else if (!nameEntryAsNew) {
+    // The preset this dialog replaces may show in another slot by now: one that waited to be
+    // saved and went into another slot, its own being taken meanwhile. The Replace follows it.
+    const double at = userPresetShowing(replacedPreset, name_edit_slot);
+    if (at >= 0) name_edit_slot = at;
   }
   double edit = linear_vxr::str::kNameEdit;
   if (jsfx::strlen(this, &edit) == 0)

@@ -196,6 +196,52 @@ TEST_F(UserBankFolder, ABusyFolderDelaysChangesAndLosesNone) {
   EXPECT_EQ(statusLine(ui), "");
 }
 
+// A rename that waits for a busy folder, deleted before it is made: the preset it renames is
+// gone with it, at once in the menu and on disk once the folder is free.
+TEST_F(UserBankFolder, DeletingARenameThatWaitsDeletesThePresetItRenames) {
+  UiHarness& ui = openEditor();
+  saveAsNew(ui, "Bass");
+  saveAsNew(ui, "Keys");
+  {
+    HeldFolder other(zamp().string());
+    ui.program.openNameEntryAt(0);  // as the Save menu's Replace row does
+    ui.frame();
+    typeKeys(ui, {' ', '2', kEnterKey});
+    EXPECT_EQ(shown(ui), (std::vector<std::string>{"Bass 2 (waiting)", "Keys"}));
+    clickPresetPill(ui);
+    click(ui, categoryRow(ui, 2));
+    click(ui, binOf(ui, 0));
+    click(ui, {ui.program.dq_dx + 10, ui.program.dq_by + 10});
+    EXPECT_EQ(shown(ui), std::vector<std::string>{"Keys"});
+    EXPECT_EQ(namesInState(ui), std::vector<std::string>{"Keys"});
+  }
+  ui.frame();
+  EXPECT_EQ(presetFiles(), std::vector<std::string>{"02 Keys.hkpreset"});
+  EXPECT_EQ(shown(ui), std::vector<std::string>{"Keys"});
+}
+
+// A Replace opened on a preset that waits, which is then saved into another slot (its own was
+// taken meanwhile) before the Replace is confirmed: the Replace follows it there, and no copy
+// under the old name stays.
+TEST_F(UserBankFolder, AReplaceFollowsAWaitingPresetIntoTheSlotItWasSavedTo) {
+  fs::create_directories(zamp());
+  UiHarness& ui = openEditor();
+  {
+    HeldFolder other(zamp().string());
+    ASSERT_TRUE(other.held());
+    saveAsNew(ui, "Lead");
+    ui.program.openNameEntryAt(0);  // as the Save menu's Replace row does
+    ui.frame();
+  }
+  UiHarness& second = openEditor();
+  saveAsNew(second, "Bass");  // into slot 0, which the first editor's waiting preset showed in
+  ui.frame();
+  EXPECT_EQ(presetFiles(), (std::vector<std::string>{"01 Bass.hkpreset", "02 Lead.hkpreset"}));
+  typeKeys(ui, {' ', '2', kEnterKey});
+  EXPECT_EQ(presetFiles(), (std::vector<std::string>{"01 Bass.hkpreset", "02 Lead 2.hkpreset"}));
+  EXPECT_EQ(shown(ui), (std::vector<std::string>{"Bass", "Lead 2"}));
+}
+
 // A project loaded while another host holds the folder: its presets are shown and saved with
 // the state, no frame drops them, and they are written once the folder is free.
 TEST_F(UserBankFolder, AProjectsPresetsWaitForABusyFolderAndAreWrittenLater) {

@@ -185,10 +185,12 @@ class UiHarness {
     return out;
   }
 
-  jsfx::EffectInstance instance;
-  LinearVXR_Program& program;
+  // Before the instance, so that they outlive the program: its end may still do bank work,
+  // reading the clock, while it points at the context.
   jsfx::GfxContext context;
   double clockSeconds = 1000;
+  jsfx::EffectInstance instance;
+  LinearVXR_Program& program;
   double frameSeconds = 1.0 / 30;
   double mouseX = -1, mouseY = -1;
   int buttons = 0, modifiers = 0;
