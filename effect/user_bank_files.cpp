@@ -282,16 +282,15 @@ void LinearVXR_Program::finishBankWork() noexcept {
     if (pendingBankMerge == kMergeBank) queueStatePresets();  // a state read nobody finished
     pendingBankMerge = kNoBankMerge;
     const double deadline = sys::monotonicSeconds() + kEndWaitSeconds;
+    const auto waiting = [this] { return bankWork.saves.size() + bankWork.deletes.size(); };
     for (;;) {
-      const size_t waiting = bankWork.saves.size() + bankWork.deletes.size();
+      const size_t before = waiting();
       const double left = deadline - sys::monotonicSeconds();
-      if (waiting == 0 || left <= 0) return;
+      if (before == 0 || left <= 0) return;
       runBankWork(left, true);
       const PresetFolderError error = bankWork.error;
       if (error != PresetFolderError::kNone && error != PresetFolderError::kBusy) return;
-      if (error == PresetFolderError::kNone &&
-          bankWork.saves.size() + bankWork.deletes.size() == waiting)
-        return;
+      if (error == PresetFolderError::kNone && waiting() == before) return;
     }
   } catch (const std::exception&) {
     // Out of memory (or a lock error) at the end: what is not done by then stays undone.

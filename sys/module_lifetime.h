@@ -8,8 +8,6 @@
 // presets folder) is built here instead: the C++ runtime never destroys it, and it is freed
 // when the module is unloaded, which at exit comes after every static destructor has run.
 
-#include <new>
-
 namespace sys {
 
 // Calls release(object) when the module is unloaded (objects in the reverse order of their

@@ -99,9 +99,8 @@ void Controller::syncSliderChanges(bool fromEditor) {
   editSync.syncSliderChanges(*this, sharedState->program(), fromEditor, sys::monotonicSeconds());
   // A host value the program no longer waits for (it shows it, or its interface changed the
   // slider since) is no longer put into saved states either.
-  for (const SliderParam& param : sliderParams)
-    if (!editSync.hostChange(param.info->number).pending)
-      sharedState->hostValues.forgetSlider(param.info->number);
+  sharedState->hostValues.forgetSlidersIf(
+      [this](int32_t number) { return !editSync.hostChange(number).pending; });
 }
 
 void Controller::applyPendingEditState() {

@@ -66,7 +66,9 @@ void EditSync::syncSliderChanges(EditTarget& target, Program& program, bool from
     // changed itself.
     marked[i] = automate[i] | program.changeMask[i].exchange(0);
   }
-  const auto bitOf = [](const uint64_t* mask, int32_t n) { return (mask[(n - 1) / 64] >> ((n - 1) % 64)) & 1; };
+  const auto bitOf = [](const uint64_t* mask, int32_t n) {
+    return (mask[(n - 1) / 64] >> ((n - 1) % 64)) & 1;
+  };
   const bool dirty = program.stateDirty.exchange(0) != 0;
   const int32_t count = target.sliderRecordCount();
   auto programPlain = [&](int32_t number) {

@@ -27,17 +27,6 @@ void HostSetValues::noteSlider(int32_t number, double plain, double programValue
 
 void HostSetValues::noteBypass(bool bypassed) { note(kBypassSlot, bypassed ? 1.0 : 0.0, 0.0); }
 
-void HostSetValues::forgetSlider(int32_t number) {
-  if (number < 1 || number > Program::kSliderCount) return;
-  std::lock_guard<SpinLock> guard(lock_);
-  entries_[size_t(number)].pending = false;
-}
-
-void HostSetValues::forgetSliders() {
-  std::lock_guard<SpinLock> guard(lock_);
-  for (size_t slot = 1; slot < kSlots; ++slot) entries_[slot].pending = false;
-}
-
 void HostSetValues::forgetAll() {
   std::lock_guard<SpinLock> guard(lock_);
   for (Entry& entry : entries_) entry.pending = false;

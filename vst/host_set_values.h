@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "jsfx/program.h"
@@ -33,10 +34,18 @@ class HostSetValues {
   }
   void noteBypassPointApplied() { bumpPoints(kBypassSlot); }
 
-  // The program no longer shows what the host set for the slider: its interface changed it.
-  void forgetSlider(int32_t number);
+  // Forgets the value of every slider number that stale(number) names: the program no longer
+  // waits for it (it shows it, or its interface changed the slider since).
+  template <typename Stale>
+  void forgetSlidersIf(Stale&& stale) {
+    std::lock_guard<SpinLock> guard(lock_);
+    for (size_t slot = 1; slot < kSlots; ++slot)
+      if (entries_[slot].pending && stale(int32_t(slot))) entries_[slot].pending = false;
+  }
   // An undo brought every slider back to a snapshot (Bypass is not part of one).
-  void forgetSliders();
+  void forgetSliders() {
+    forgetSlidersIf([](int32_t) { return true; });
+  }
   // A state load set everything.
   void forgetAll();
 

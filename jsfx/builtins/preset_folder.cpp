@@ -58,7 +58,8 @@ bool readsAsPreset(const std::string& path) {
 
 // The save's temporary for a file name: stem "NN .writing" plus what replaceFile adds.
 bool isSaveTemporary(const std::string& name, std::string* stem) {
-  const std::string marker = std::string(" ") + kPresetTemporarySuffix + ".";  // short: no allocation
+  // Short enough to be built in place, without an allocation.
+  const std::string marker = std::string(" ") + kPresetTemporarySuffix + ".";
   const size_t at = name.find(marker);
   if (at == std::string::npos) return false;
   *stem = name.substr(0, at + marker.size() - 1);

@@ -3,7 +3,6 @@
 // process call; rendering offline or with the transport idle, they take the state before any
 // block comes. The value is in that state all the same, and whatever changes it later (a
 // block, a state load) wins over it; nothing of it is sent back to the host.
-#include <functional>
 #include <vector>
 #include "abi_support.h"
 
@@ -46,74 +45,50 @@ std::vector<char> chunkWithDepth(double normalized) {
     return chunk;
 }
 
+// One thing a host does: set a value on the controller, queue a point for the next block, run
+// that block, or load a state (Depth at 40 %).
+struct Step {
+    enum Kind { kSet, kPoint, kBlock, kLoad } kind;
+    ParamID id = 0;
+    double value = 0;
+};
+constexpr Step set(ParamID id, double value) { return {Step::kSet, id, value}; }
+constexpr Step point(ParamID id, double value) { return {Step::kPoint, id, value}; }
+constexpr Step kBlockRuns{Step::kBlock}, kStateLoaded{Step::kLoad};
+
 struct Case {
     const char* name;
-    std::function<void(Session&)> steps;  // after set-up
-    double depth, bypass;                 // what the state then holds
+    std::vector<Step> steps;  // after set-up
+    double depth, bypass;     // what the state then holds
 };
 
 TEST(ZampHostValues, AValueSetOnTheControllerIsInTheNextStateUntilSomethingLaterChangesIt) {
     const std::vector<char> depth40 = chunkWithDepth(0.4);
     const std::vector<Case> cases = {
-        {"set, no block", [](Session& s) { setOnController(s, kDepth, 0.8); }, 0.8, 0},
-        {"set and queued, one block",
-         [](Session& s) {
-             setOnController(s, kDepth, 0.8);
-             s.change(kDepth, 0.8);
-             runBlock(s);
-         },
-         0.8, 0},
-        {"set, then a block without it",
-         [](Session& s) {
-             setOnController(s, kDepth, 0.8);
-             runBlock(s);
-         },
-         0.8, 0},
-        {"set, then a block bringing another value",
-         [](Session& s) {
-             setOnController(s, kDepth, 0.8);
-             s.change(kDepth, 0.5);
-             runBlock(s);
-         },
-         0.5, 0},
+        {"set, no block", {set(kDepth, 0.8)}, 0.8, 0},
+        {"set and queued, one block", {set(kDepth, 0.8), point(kDepth, 0.8), kBlockRuns}, 0.8, 0},
+        {"set, then a block without it", {set(kDepth, 0.8), kBlockRuns}, 0.8, 0},
+        {"set, then a block bringing another value", {set(kDepth, 0.8), point(kDepth, 0.5), kBlockRuns}, 0.5, 0},
         {"set, then a block bringing back the value before it",
-         [](Session& s) {
-             setOnController(s, kDepth, 0.8);
-             s.change(kDepth, 0.3);
-             runBlock(s);
-         },
-         0.3, 0},
-        {"set, then a state loaded",
-         [&](Session& s) {
-             setOnController(s, kDepth, 0.8);
-             ASSERT_EQ(s.plugin->loadState(depth40), kResultOk);
-         },
-         0.4, 0},
-        {"set twice", [](Session& s) {
-             setOnController(s, kDepth, 0.8);
-             setOnController(s, kDepth, 0.6);
-         },
-         0.6, 0},
-        {"Bypass set, no block", [](Session& s) { setOnController(s, kBypass, 1); }, 0.3, 1},
-        {"Bypass set, then a block bringing it off",
-         [](Session& s) {
-             setOnController(s, kBypass, 1);
-             s.change(kBypass, 0);
-             runBlock(s);
-         },
-         0.3, 0},
-        {"Bypass set, then a state loaded",
-         [&](Session& s) {
-             setOnController(s, kBypass, 1);
-             ASSERT_EQ(s.plugin->loadState(depth40), kResultOk);
-         },
-         0.4, 0},
+         {set(kDepth, 0.8), point(kDepth, 0.3), kBlockRuns}, 0.3, 0},
+        {"set, then a state loaded", {set(kDepth, 0.8), kStateLoaded}, 0.4, 0},
+        {"set twice", {set(kDepth, 0.8), set(kDepth, 0.6)}, 0.6, 0},
+        {"Bypass set, no block", {set(kBypass, 1)}, 0.3, 1},
+        {"Bypass set, then a block bringing it off", {set(kBypass, 1), point(kBypass, 0), kBlockRuns}, 0.3, 0},
+        {"Bypass set, then a state loaded", {set(kBypass, 1), kStateLoaded}, 0.4, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Session s(ZAMP_BUNDLE);
         s.prepare(48000, kBlock);
-        c.steps(s);
+        for (const Step& step : c.steps) {
+            switch (step.kind) {
+            case Step::kSet: setOnController(s, step.id, step.value); break;
+            case Step::kPoint: s.change(step.id, step.value); break;
+            case Step::kBlock: runBlock(s); break;
+            case Step::kLoad: ASSERT_EQ(s.plugin->loadState(depth40), kResultOk); break;
+            }
+        }
         const Reloaded back = reload(s);
         EXPECT_NEAR(back.depth, c.depth, 1e-9);
         EXPECT_EQ(back.bypass, c.bypass);
