@@ -258,7 +258,8 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void deferredWork() override;
   double runPendingBankMerge();
   // The queued work done at the instance's end (its destructor, on the thread that lets the
-  // instance go), waiting up to about a second for a busy folder; nothing when nothing waits.
+  // instance go), waiting up to about a second for a busy folder, a wait that instances ending
+  // meanwhile share; nothing when nothing waits.
   void finishBankWork() noexcept;
 
   // Local preset k, segment by segment as a bank item holds it, and whether item i holds
@@ -286,7 +287,8 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   std::vector<linear_vxr::PresetValues> stateOverflow;
 
  private:
-  std::unique_ptr<jsfx::PresetFolderStep> beginBankStep(double lockWaitSeconds);
+  std::unique_ptr<jsfx::PresetFolderStep> beginBankStep(double lockWaitSeconds,
+                                                        jsfx::PresetLockWait wait);
   void ensureBank();
   bool saveBankItemFile(jsfx::PresetFolderStep& step, double k);
   void syncBankFiles(jsfx::PresetFolderStep& step);
@@ -297,7 +299,8 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   // being current (after a step of this instance), else its number stays.
   void showBank(bool forgetGoneCurrent);
   // Does the queued work when the folder can be had (now: whatever the retry time says).
-  void runBankWork(double lockWaitSeconds, bool now);
+  void runBankWork(double lockWaitSeconds, bool now,
+                   jsfx::PresetLockWait wait = jsfx::PresetLockWait::kCaller);
   void applyBankWork(jsfx::PresetFolderStep& step);
   bool writeBankItem(jsfx::PresetFolderStep& step, double k, const double* values);
   // Queues a save (replaces: the slot of the preset it replaces, or -1); its id, or 0 when the

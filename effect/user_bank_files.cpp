@@ -48,9 +48,10 @@ constexpr double kAskedLockWait = 0.02;
 constexpr double kRetrySeconds = 2;
 // One step writes for this long at most (a sync per file); the rest waits for the next tick.
 constexpr double kWriteBudgetSeconds = 0.05;
-// An instance that ends with work queued waits this long in all for the folder: it outlasts
-// many of another process's steps, and a host that hangs holding the folder does not hold up
-// this one's end for longer.
+// An instance that ends with work queued waits this long at most in all for the folder: it
+// outlasts many of another process's steps, and a host that hangs holding the folder does not
+// hold up this one's end for longer. Instances that end while the folder stays held share one
+// such wait (the preset store keeps it), so a project's close waits for it once.
 constexpr double kEndWaitSeconds = 1;
 
 double* gmemValues(jsfx::Program* program, double index) { return jsfx::gmem(program, &index); }
@@ -71,12 +72,13 @@ void LinearVXR_Program::ensureBank() {
 }
 
 // A step on the bank's category folder that makes it when there is something to save.
-std::unique_ptr<jsfx::PresetFolderStep> LinearVXR_Program::beginBankStep(double lockWaitSeconds) {
+std::unique_ptr<jsfx::PresetFolderStep> LinearVXR_Program::beginBankStep(
+    double lockWaitSeconds, jsfx::PresetLockWait wait) {
   ensureBank();
   std::string category;
   jsfx::copyString(this, kUbFolder, &category);
   return std::make_unique<jsfx::PresetFolderStep>(*this, category.empty() ? nullptr : &category,
-                                                  !bankWork.saves.empty(), lockWaitSeconds);
+                                                  !bankWork.saves.empty(), lockWaitSeconds, wait);
 }
 
 // Item k's file written from the item, or removed when the item is unused.
@@ -179,12 +181,12 @@ void LinearVXR_Program::applyBankWork(jsfx::PresetFolderStep& step) {
   work.saves.erase(std::remove_if(work.saves.begin(), work.saves.end(), done), work.saves.end());
 }
 
-void LinearVXR_Program::runBankWork(double lockWaitSeconds, bool now) {
+void LinearVXR_Program::runBankWork(double lockWaitSeconds, bool now, jsfx::PresetLockWait wait) {
   linear_vxr::BankWork& work = bankWork;
   if (work.empty() && !work.refreshWanted) return;
   const double clock = bankClock();
   if (!now && clock < work.retryAt) return;
-  const auto step = beginBankStep(lockWaitSeconds);
+  const auto step = beginBankStep(lockWaitSeconds, wait);
   work.error = PresetFolderError::kNone;
   const bool read = step->state() != PresetFolderState::kNotLocked;
   if (!step->hasStore() || (read && step->canWrite())) {
@@ -272,11 +274,13 @@ void LinearVXR_Program::deferredWork() { runBankWork(0, false); }
 // The instance's end: no frame or tick comes after it, so the work still queued is done now.
 // Each step waits for the folder as long as the time left allows, and steps follow one another
 // (one writes for kWriteBudgetSeconds at most) until the queue is empty, a step leaves it as it
-// was (no free slot) or the folder refuses the work, or kEndWaitSeconds have passed; what is
-// left then is lost with the instance. Nothing is shown any more, so no dialog opens again. The
-// wait is timed on the system's clock, not on the program's, which a test may hold still. A
-// host that exits with the instance alive runs this from static destructors: it reaches the
-// preset store's process-wide lock and folder setting and this program's gmem block.
+// was (no free slot), the folder refuses the work or stays busy for all of the wait, or
+// kEndWaitSeconds have passed; what is left then is lost with the instance. The wait for a busy
+// folder is the one that instances ending meanwhile share, so it may be shorter, down to one
+// try. Nothing is shown any more, so no dialog opens again. The wait is timed on the system's
+// clock, not on the program's, which a test may hold still. A host that exits with the
+// instance alive runs this from static destructors: it reaches the preset store's process-wide
+// lock and folder setting and this program's gmem block.
 void LinearVXR_Program::finishBankWork() noexcept {
   try {
     if (pendingBankMerge == kMergeBank) queueStatePresets();  // a state read nobody finished
@@ -287,10 +291,8 @@ void LinearVXR_Program::finishBankWork() noexcept {
       const size_t before = waiting();
       const double left = deadline - sys::monotonicSeconds();
       if (before == 0 || left <= 0) return;
-      runBankWork(left, true);
-      const PresetFolderError error = bankWork.error;
-      if (error != PresetFolderError::kNone && error != PresetFolderError::kBusy) return;
-      if (error == PresetFolderError::kNone && waiting() == before) return;
+      runBankWork(left, true, jsfx::PresetLockWait::kInstanceEnd);
+      if (bankWork.error != PresetFolderError::kNone || waiting() == before) return;
     }
   } catch (const std::exception&) {
     // Out of memory (or a lock error) at the end: what is not done by then stays undone.

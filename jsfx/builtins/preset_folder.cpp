@@ -10,6 +10,7 @@
 #include "jsfx/builtins/preset_file.h"
 #include "jsfx/builtins/preset_names.h"
 #include "jsfx/program.h"
+#include "sys/clock.h"
 #include "sys/environment.h"
 #include "sys/files.h"
 #include "sys/module_lifetime.h"
@@ -24,10 +25,25 @@ constexpr size_t kMaxValuesRead = size_t(1) << 20;  // no slot holds more than g
 // host releasing it from its own static destructors) still finishes its work on the folder.
 struct PresetsRoot {
   std::mutex mutex;
-  std::string folder;  // guarded by the mutex
+  // Guarded by the mutex:
+  std::string folder;
+  // When the wait that ending instances share ends, on the monotonic clock; 0 while none is
+  // open (no instance has ended waiting since a step last had a folder).
+  double endWaitUntil = 0;
 };
 std::mutex& presetsMutex() { return sys::moduleLifetime<PresetsRoot>().mutex; }
 std::string& presetsRoot() { return sys::moduleLifetime<PresetsRoot>().folder; }
+double& endWaitUntil() { return sys::moduleLifetime<PresetsRoot>().endWaitUntil; }
+
+// What an ending instance that would wait up to seconds may wait of the shared wait, which it
+// opens when none is open. Under the store's lock, so that instances ending on several
+// threads share it too.
+double sharedEndWait(double seconds) {
+  const double now = sys::monotonicSeconds();
+  double& until = endWaitUntil();
+  if (until == 0) until = now + seconds;
+  return std::clamp(until - now, 0.0, seconds);
+}
 
 // The slot whose prefix a directory entry's name begins with, or -1.
 int32_t slotOfEntry(const std::string& name) {
@@ -84,7 +100,7 @@ PresetFolderError presetFolderErrorOf(int errnoValue) {
 }
 
 PresetFolderStep::PresetFolderStep(const Program& program, const std::string* category,
-                                   bool create, double lockWaitSeconds)
+                                   bool create, double lockWaitSeconds, PresetLockWait wait)
     : guard_(presetsMutex()) {
   const std::string& root = presetsRoot();
   if (root.empty()) return;
@@ -97,13 +113,16 @@ PresetFolderStep::PresetFolderStep(const Program& program, const std::string* ca
       return;
     }
   }
-  lock_ = std::make_unique<sys::FolderLock>(folder_, lockWaitSeconds);
+  const double waitSeconds =
+      wait == PresetLockWait::kInstanceEnd ? sharedEndWait(lockWaitSeconds) : lockWaitSeconds;
+  lock_ = std::make_unique<sys::FolderLock>(folder_, waitSeconds);
   if (!lock_->locked()) {
     state_ = PresetFolderState::kNotLocked;
     error_ = lock_->state() == sys::FolderLock::State::kBusy ? PresetFolderError::kBusy
                                                             : presetFolderErrorOf(lock_->error());
     return;
   }
+  endWaitUntil() = 0;  // the folder can be had: the next instance to end waits anew
   list();
   if (state_ == PresetFolderState::kListed && !existed && slots_.empty())
     state_ = PresetFolderState::kAbsent;  // made by this step: nothing was there

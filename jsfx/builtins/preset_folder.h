@@ -52,14 +52,25 @@ enum class PresetFolderError {
 // The error an errno value of a failed file operation stands for.
 PresetFolderError presetFolderErrorOf(int errnoValue);
 
+// Whose wait a step's wait for the folder's lock is.
+enum class PresetLockWait {
+  kCaller,  // the caller's alone
+  // An instance's end, which no frame or tick comes after. Instances that end while another
+  // process holds the folder share one wait, the first one's: a host that closes a project of
+  // many instances waits for a hung host once, not once per instance. Once the shared wait has
+  // run out, an instance that ends only tries for the lock, until a step of the process has
+  // had the folder again; then the next end waits anew.
+  kInstanceEnd,
+};
+
 class PresetFolderStep {
  public:
   // A step on the category folder (category null or empty: the program's gmem name). With
   // create, a missing category folder is made so that the step can write into it; state()
   // still says kAbsent when it held no preset of any slot. Waits at most lockWaitSeconds for
-  // the folder's lock.
+  // the folder's lock (at the instance's end, less when the shared wait ends sooner).
   PresetFolderStep(const Program& program, const std::string* category, bool create,
-                   double lockWaitSeconds);
+                   double lockWaitSeconds, PresetLockWait wait = PresetLockWait::kCaller);
   ~PresetFolderStep();
   PresetFolderStep(const PresetFolderStep&) = delete;
   PresetFolderStep& operator=(const PresetFolderStep&) = delete;

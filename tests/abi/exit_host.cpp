@@ -3,9 +3,11 @@
 // whatever the module built on first use during the run. Hosts that end this way on an error
 // meet exactly that.
 //
-//   exit_host BUNDLE FOLDER [held]: the module's gmem and presets folders under FOLDER; exits 0.
-//   With "held", the instance loads a ZAMP state that brings the user preset "Kept" while
-//   another host holds the presets folder, which that host lets go of 300 ms into the exit.
+//   exit_host BUNDLE FOLDER [held|held-many]: the module's gmem and presets folders under
+//   FOLDER; exits 0. With "held", the instance loads a ZAMP state that brings the user preset
+//   "Kept" while another host holds the presets folder, which that host lets go of 300 ms into
+//   the exit. With "held-many", eight instances each load a state that brings a preset of its
+//   own while the other host holds the folder, which it never lets go of.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,26 +26,25 @@ namespace {
 
 // Its destructor is registered before main, so it runs after that of every function-local
 // static that the run creates. Its members are made in main.
-struct KeptInstance {
+struct KeptInstances {
     std::unique_ptr<vsthost::HostContext> host;
     std::unique_ptr<vsthost::Module> module;
-    std::unique_ptr<vsthost::Plugin> plugin;
+    std::vector<std::unique_ptr<vsthost::Plugin>> plugins;
     std::unique_ptr<vsthost::ProcessBlock> block;
-    ~KeptInstance() {
+    std::unique_ptr<sys::FolderLock> otherHost;  // the other host's hold on the presets folder
+    ~KeptInstances() {
         block.reset();
-        plugin.reset();  // the instance ends here, during exit
+        plugins.clear();  // the instances end here, during exit, one after another
         module.reset();
         host.reset();
+        otherHost.reset();
     }
 } kept;
-
-// The other host's hold on the presets folder.
-std::unique_ptr<sys::FolderLock> otherHost;
 
 // Registered last, so it runs first of all at exit: the other host lets go a little later,
 // while the instance ends.
 void letGoSoon() {
-    std::thread([lock = std::move(otherHost)]() mutable {
+    std::thread([lock = std::move(kept.otherHost)]() mutable {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         lock.reset();
     }).detach();
@@ -57,38 +58,46 @@ int fail(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) return fail("usage: exit_host BUNDLE FOLDER [held]");
+    if (argc < 3 || argc > 4) return fail("usage: exit_host BUNDLE FOLDER [held|held-many]");
     const std::string folder = argv[2];
-    const bool held = argc == 4 && std::string(argv[3]) == "held";
+    const std::string mode = argc == 4 ? argv[3] : "";
+    const bool held = mode == "held" || mode == "held-many";
+    const int instances = mode == "held-many" ? 8 : 1;
     setenv("JSFX_GMEM_DIR", (folder + "/gmem").c_str(), 1);
     setenv("HALVIK_PRESETS_DIR", (folder + "/presets").c_str(), 1);
     std::string error;
     kept.host = std::make_unique<vsthost::HostContext>("exit host");
     kept.module = vsthost::Module::load(argv[1], kept.host.get(), &error);
     if (!kept.module) return fail(error);
-    kept.plugin = vsthost::Plugin::create(*kept.module, *kept.host, &error);
-    if (!kept.plugin) return fail(error);
-    vsthost::Plugin& plugin = *kept.plugin;
-    if (plugin.setupProcessing(48000, 256) != Steinberg::kResultOk) return fail("set-up refused");
-    plugin.setActive(true);
-    plugin.setProcessing(true);
-    vsthost::BlockLayout layout;
-    layout.maxSamples = 256;
-    layout.inputChannels = plugin.audioChannels(Steinberg::Vst::kInput);
-    layout.outputChannels = plugin.audioChannels(Steinberg::Vst::kOutput);
-    kept.block = std::make_unique<vsthost::ProcessBlock>(layout);
-    for (int b = 0; b < 8; ++b) kept.block->process(*plugin.processor(), 256);
-    std::vector<char> chunk;
-    if (!plugin.saveState(&chunk)) return fail("no state");
     if (held) {
         const std::string zamp = folder + "/presets/ZAMP";
         std::filesystem::create_directories(zamp);
-        otherHost = std::make_unique<sys::FolderLock>(zamp, 0);
-        if (!otherHost->locked()) return fail("cannot hold the presets folder");
-        chunk = testing_support::chunkWithUserPresets({"Kept"});
+        kept.otherHost = std::make_unique<sys::FolderLock>(zamp, 0);
+        if (!kept.otherHost->locked()) return fail("cannot hold the presets folder");
     }
-    if (plugin.loadState(chunk) != Steinberg::kResultOk) return fail("state refused");
-    if (held) std::atexit(letGoSoon);
-    // Processing stays on and the instance active: the end comes from exit alone.
+    for (int i = 0; i < instances; ++i) {
+        kept.plugins.push_back(vsthost::Plugin::create(*kept.module, *kept.host, &error));
+        if (!kept.plugins.back()) return fail(error);
+        vsthost::Plugin& plugin = *kept.plugins.back();
+        if (plugin.setupProcessing(48000, 256) != Steinberg::kResultOk) return fail("set-up refused");
+        plugin.setActive(true);
+        plugin.setProcessing(true);
+        if (!kept.block) {
+            vsthost::BlockLayout layout;
+            layout.maxSamples = 256;
+            layout.inputChannels = plugin.audioChannels(Steinberg::Vst::kInput);
+            layout.outputChannels = plugin.audioChannels(Steinberg::Vst::kOutput);
+            kept.block = std::make_unique<vsthost::ProcessBlock>(layout);
+        }
+        for (int b = 0; b < 8; ++b) kept.block->process(*plugin.processor(), 256);
+        std::vector<char> chunk;
+        if (!plugin.saveState(&chunk)) return fail("no state");
+        if (mode == "held") chunk = testing_support::chunkWithUserPresets({"Kept"});
+        if (mode == "held-many")
+            chunk = testing_support::chunkWithUserPresets({"Kept " + std::to_string(i)});
+        if (plugin.loadState(chunk) != Steinberg::kResultOk) return fail("state refused");
+    }
+    if (mode == "held") std::atexit(letGoSoon);
+    // Processing stays on and the instances active: the end comes from exit alone.
     std::exit(0);
 }

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -62,6 +63,22 @@ TEST(Exit, AnInstanceReleasedAtExitWritesThePresetsThatWaitForTheFolder) {
     ASSERT_TRUE(WIFEXITED(ended.status)) << ended.errors;
     ASSERT_EQ(WEXITSTATUS(ended.status), 0) << ended.errors;
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() + "/presets/ZAMP/01 Kept.hkpreset"));
+}
+
+// The same host with eight instances, each with a preset of its own waiting, while the other
+// host holds the folder for good: the exit waits for it about a second in all, not a second
+// per instance, and still ends cleanly.
+TEST(Exit, InstancesReleasedAtExitWaitForAHeldFolderOnce) {
+    testing_support::TempFolder folder;
+    const auto start = std::chrono::steady_clock::now();
+    const Ended ended = runExitHost(ZAMP_BUNDLE, folder.path(), "held-many");
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(WIFEXITED(ended.status)) << ended.errors;
+    EXPECT_EQ(WEXITSTATUS(ended.status), 0) << ended.errors;
+    EXPECT_EQ(ended.errors, "");
+    EXPECT_LT(seconds, 3.5) << "eight instances, not eight seconds";
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path() + "/presets/ZAMP"));
 }
 
 }  // namespace

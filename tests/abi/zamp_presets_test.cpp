@@ -2,15 +2,20 @@
 // in the state chunk, reach the shared user bank and its preset file, and come back unchanged.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <thread>
 #include "abi_support.h"
 #include "tests/runtime/temp_folder.h"
 #include "tests/support/file_traps.h"
 #include "tests/support/folder_refusals.h"
 #include "tests/support/state_chunk.h"
+#include "tests/support/zamp_state_chunk.h"
 
 using namespace Steinberg;
 using shelltest::Session;
@@ -143,4 +148,82 @@ TEST(ZampPresets, AnotherUserSavesIntoAFolderThatEveryUserMayWrite) {
     });
     if (status == testing_support::kCannotChangeUser) GTEST_SKIP() << "cannot change user here";
     EXPECT_EQ(status, 0);
+}
+
+namespace {
+
+// An instance with the state of a project that brings the user preset of that name.
+std::unique_ptr<Session> instanceBringing(const std::string& preset) {
+    auto session = std::make_unique<Session>(ZAMP_BUNDLE);
+    session->prepare(48000, 512);
+    EXPECT_EQ(session->plugin->loadState(testing_support::chunkWithUserPresets({preset})), kResultOk);
+    return session;
+}
+
+std::vector<std::string> presetFiles(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// A project of eight instances closed while another host holds the presets folder, each
+// instance with a preset that the project brought waiting for the folder: the instances end
+// one after another and wait for the folder about a second in all, not a second each. When the
+// other host lets go 300 ms into the close, every waiting preset is written; with the folder
+// free, nothing waits at all.
+TEST(ZampPresets, InstancesEndingTogetherWaitForAHeldFolderOnce) {
+    using Clock = std::chrono::steady_clock;
+    enum class Folder { kHeldThroughout, kLetGoSoon, kFree };
+    for (const Folder how : {Folder::kHeldThroughout, Folder::kLetGoSoon, Folder::kFree}) {
+        SCOPED_TRACE(int(how));
+        testing_support::TempFolder folder;
+        EnvironmentScope presets("HALVIK_PRESETS_DIR", folder.path());
+        EnvironmentScope gmem("JSFX_GMEM_DIR", folder.file("gmem"));
+        const fs::path zamp = fs::path(folder.path()) / "ZAMP";
+        fs::create_directories(zamp);
+        auto other = std::make_unique<testing_support::FolderHeldByAnotherProcess>(zamp.string());
+        if (how == Folder::kFree) other.reset();
+        ASSERT_TRUE(!other || other->held());
+
+        constexpr int kInstances = 8;
+        std::vector<std::unique_ptr<Session>> project;
+        for (int i = 0; i < kInstances; ++i) project.push_back(instanceBringing("P" + std::to_string(i)));
+        ASSERT_EQ(presetFiles(zamp).size(), how == Folder::kFree ? size_t(kInstances) : 0u);
+
+        std::thread letGo;
+        if (how == Folder::kLetGoSoon)
+            letGo = std::thread([&other] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                other->letGo();
+            });
+        const Clock::time_point start = Clock::now();
+        project.clear();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (letGo.joinable()) letGo.join();
+
+        if (how != Folder::kHeldThroughout) {
+            EXPECT_LT(seconds, how == Folder::kFree ? 0.9 : 2.0);
+            EXPECT_EQ(presetFiles(zamp).size(), size_t(kInstances));
+            continue;
+        }
+        EXPECT_GT(seconds, 0.9) << "the first instance waits for the folder";
+        EXPECT_LT(seconds, 2.5) << "the others do not wait a second each";
+        EXPECT_TRUE(presetFiles(zamp).empty());
+
+        // Later, the folder free again: an instance that ends does its work, and once it has
+        // had the folder, the next end that finds it held waits for it anew.
+        auto late = instanceBringing("Late");
+        other->letGo();
+        late.reset();
+        EXPECT_EQ(presetFiles(zamp), std::vector<std::string>{"01 Late.hkpreset"});
+        testing_support::FolderHeldByAnotherProcess again(zamp.string());
+        ASSERT_TRUE(again.held());
+        auto last = instanceBringing("Last");
+        const Clock::time_point lastStart = Clock::now();
+        last.reset();
+        EXPECT_GT(std::chrono::duration<double>(Clock::now() - lastStart).count(), 0.9);
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "jsfx/builtins/preset_folder.h"
 #include "preset_fixture.h"
@@ -209,6 +210,47 @@ TEST_F(PresetStoreTest, AStepOfAnotherProcessHoldsTheFolderAndASaveGivesUpAfterA
   EXPECT_EQ(call(preset_save, program.get(), {0, 0, 1, 100, 16}), 1.0);
   EXPECT_EQ(entries(folder()), std::vector<std::string>{"01 From parent.hkpreset"});
   for (int fd : {held[0], held[1], release[0], release[1]}) close(fd);
+}
+
+// Steps at instances' ends, on several threads, while another process holds the folder: they
+// share one wait, the first one's, and then only try. A step that has the folder again ends
+// the shared wait, so the next end that finds the folder held waits anew.
+TEST_F(PresetStoreTest, StepsAtInstancesEndsShareOneWaitForAHeldFolder) {
+  using Clock = std::chrono::steady_clock;
+  constexpr double kEndWait = 0.3;
+  const auto endStepBusy = [this] {
+    const PresetFolderStep step(*program, nullptr, true, kEndWait,
+                                jsfx::PresetLockWait::kInstanceEnd);
+    return step.error() == jsfx::PresetFolderError::kBusy;
+  };
+  const auto seconds = [](Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+  };
+  fs::create_directories(folder());
+  {
+    testing_support::FolderHeldByAnotherProcess other(folder().string());
+    ASSERT_TRUE(other.held());
+    const Clock::time_point start = Clock::now();
+    std::vector<std::thread> ends;
+    int busy[4] = {};
+    for (int& b : busy) ends.emplace_back([&b, &endStepBusy] { b = endStepBusy() ? 1 : 0; });
+    for (std::thread& t : ends) t.join();
+    EXPECT_TRUE(endStepBusy());
+    const double all = seconds(start);
+    EXPECT_GE(all, kEndWait * 0.9);
+    EXPECT_LT(all, kEndWait * 2) << "five ends, one wait";
+    EXPECT_EQ(busy[0] + busy[1] + busy[2] + busy[3], 4);
+    // An ordinary step waits its own wait, shared or not.
+    const Clock::time_point own = Clock::now();
+    PresetFolderStep step(*program, nullptr, true, 0.1);
+    EXPECT_GE(seconds(own), 0.09);
+  }
+  EXPECT_FALSE(endStepBusy()) << "one try, the folder being free";
+  testing_support::FolderHeldByAnotherProcess again(folder().string());
+  ASSERT_TRUE(again.held());
+  const Clock::time_point start = Clock::now();
+  EXPECT_TRUE(endStepBusy());
+  EXPECT_GE(seconds(start), kEndWait * 0.9) << "waited anew";
 }
 
 // Two presets roots that reach one category folder through a link (two hosts with different
