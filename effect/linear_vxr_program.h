@@ -296,8 +296,13 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   double matchingBankItem(const double* values);
   void finishBankChange();
   // reloadBank; forgetGoneCurrent: a current user preset that no slot shows any more stops
-  // being current (after a step of this instance), else its number stays.
+  // being current (after a step of this instance), else its number stays while its slot is
+  // empty.
   void showBank(bool forgetGoneCurrent);
+  // The preset the current number stood for when its slot last showed one, and that slot (-1:
+  // none).
+  double currentPreset[kBankItemValues] = {};
+  double currentPresetSlot = -1;
   // Does the queued work when the folder can be had (now: whatever the retry time says).
   void runBankWork(double lockWaitSeconds, bool now,
                    jsfx::PresetLockWait wait = jsfx::PresetLockWait::kCaller);
@@ -425,6 +430,16 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void presetListInput();
   void saveMenuInput();
   void deleteConfirmationInput();
+  // The preset menu as it stands (where its columns and rows lie, and the presets of the User
+  // list's rows), as one number; presetMenuShown is that number when the menu was last drawn,
+  // 0 when it was not drawn since it opened. A press acts only on the menu the user saw.
+  uint64_t presetMenuPicture();
+  uint64_t presetMenuShown = 0;
+  // The preset the delete confirmation stands for, as it was when its bin was pressed. pm_del
+  // follows it to whichever slot shows it now (a preset that waited for the folder may have
+  // been saved into another slot, and another process's preset into the one it showed in),
+  // and the confirmation closes when none does.
+  double deletingPreset[kBankItemValues] = {};
   void drawPresetList();
   void drawSaveMenu();
   void drawDeleteConfirmation();

@@ -219,6 +219,7 @@ void LinearVXR_Program::sectionSerialize() {
   finalClamps();
   name_edit_slot = -1;
   name_saved_slot = -1;
+  currentPresetSlot = -1;  // the state names its own current preset
   if (quick) {
     for (int slot = 0; slot < presets::kFirstUserSlot; ++slot)
       linear_vxr::makeRecordSound(&cell(snapAddress(slot)));

@@ -6,6 +6,7 @@
 // controls, which hover nothing while an overlay is open. There is no keyboard here.
 
 #include <cmath>
+#include <cstring>
 
 #include "effect/builtin_call.h"
 #include "effect/linear_vxr_program.h"
@@ -108,10 +109,36 @@ void LinearVXR_Program::layoutPresetList() {
   pm_ry = finiteOrZero(std::fmin(gfx_h - pad - pm_vis * pm_rh, pm_y + pm_cat * pm_rh));
 }
 
+// FNV-1a over where the menu's columns and rows lie, the list it shows and, on the User list,
+// each visible user row's slot and every value of the preset it shows: whatever decides what a
+// press does. A line on the folder that comes or goes changes it only where it moves the menu.
+uint64_t LinearVXR_Program::presetMenuPicture() {
+  uint64_t h = 14695981039346656037ull;
+  const auto mix = [&h](double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 8; ++i, bits >>= 8) h = (h ^ (bits & 0xFF)) * 1099511628211ull;
+  };
+  for (const double v : {pm_x, pm_y, pm_rw, pm_rh, pm_cat, pm_ry, pm_scroll}) mix(v);
+  if (!nearlyEqual(pm_cat, kUserList)) return h;
+  mix(pm_un);
+  double preset[kBankItemValues];
+  const int32_t first = int32_t(pm_scroll);
+  for (int32_t k = first; k < first + linear_vxr::loopCount(std::fmin(pm_vis, pm_n)); ++k) {
+    if (!(k < pm_un)) break;
+    const double slot = cell(pm_ulist + k);
+    mix(slot);
+    copyLocalPreset(slot, preset);
+    for (const double v : preset) mix(v);
+  }
+  return h;
+}
+
 void LinearVXR_Program::presetMenuInput() {
   layoutPresetMenus();
   pm_hit_s = pm_hit_r = pm_hit_l = -1;
   pm_hit_bin = 0;
+  if (!nearlyEqual(pm_open, 1)) presetMenuShown = 0;
   if (nearlyEqual(pm_open, 1) || nearlyEqual(pm_open, 3)) buildUserList();
   if (nearlyEqual(pm_open, 1))
     presetListInput();
@@ -122,6 +149,12 @@ void LinearVXR_Program::presetMenuInput() {
 }
 
 void LinearVXR_Program::presetListInput() {
+  // A frame or a tick may have changed the menu since the user saw it (a preset that waited
+  // saved into another slot, another instance's change, a line on the folder that widened the
+  // list): a press would land on another row than the one they aimed at.
+  layoutPresetList();
+  const bool asShown = presetMenuShown == 0 || presetMenuShown == presetMenuPicture();
+
   // Moving over a category row switches the list without a click, starting it at its top.
   if (inRange(mx, pm_x, pm_x + pm_lw) && inRange(my, pm_y, pm_y + 3 * pm_rh)) {
     pm_hit_l = std::floor((my - pm_y) / pm_rh);
@@ -147,6 +180,7 @@ void LinearVXR_Program::presetListInput() {
 
   if (!truth(press)) return;
   press = 0;
+  if (!asShown) return;  // taken, but not acted on: the next press acts on the menu drawn anew
   bool close = true;
   if (nearlyEqual(pm_hit_l, kDefaultRow)) {
     applyFactoryPreset(0);
@@ -162,6 +196,7 @@ void LinearVXR_Program::presetListInput() {
       saveAsNewUserPreset();  // opens the name dialog, or nothing when the bank is full
     } else if (truth(pm_hit_bin)) {
       pm_del = cell(pm_ulist + pm_hit_r);
+      copyLocalPreset(pm_del, deletingPreset);
       pm_open = 3;
       bankWork.deleteError = jsfx::PresetFolderError::kNone;
       close = false;
@@ -199,12 +234,15 @@ void LinearVXR_Program::saveMenuInput() {
 
 void LinearVXR_Program::deleteConfirmationInput() {
   mouse_wheel = 0;
-  // Another instance deleted the preset meanwhile: nothing is left to confirm.
-  if (snapUsed(snap_user + pm_del) == 0) {
+  // The preset whose bin was pressed, wherever it shows now. Deleted elsewhere meanwhile:
+  // nothing is left to confirm, and the preset that took its slot is not this one.
+  const double at = userPresetShowing(deletingPreset, pm_del);
+  if (at < 0) {
     pm_open = 0;
     press = 0;
     return;
   }
+  pm_del = at;
   if (inRange(my, dq_by, dq_by + dq_bh)) {
     if (inRange(mx, dq_dx, dq_dx + dq_bw))
       pm_hit_s = 1;

@@ -125,6 +125,7 @@ void LinearVXR_Program::drawPresetList() {
   }
 
   layoutPresetList();
+  presetMenuShown = presetMenuPicture();  // what the next press acts on
   if (!(pm_n > 0)) return;
   const double rows = std::fmin(pm_vis, pm_n);
   drawButton(pm_rx, pm_ry - 3 * r, pmr_w, rows * pm_rh + 6 * r);

@@ -124,11 +124,17 @@ double LinearVXR_Program::reloadBank() {
 
 void LinearVXR_Program::showBank(bool forgetGoneCurrent) {
   // The current preset is followed by its settings: a waiting preset may move to another slot.
-  // A current number that names no slot exactly is left as it is.
-  double current[kBankItemValues];
+  // Its settings are kept while its slot is empty (deleted elsewhere), so that a preset that
+  // takes the slot later is not taken for it. A current number that names no slot exactly is
+  // left as it is.
   const double c = currentUserPreset();
-  const bool follow = c >= 0 && nearlyEqual(c, std::floor(c + 0.5)) && localUserSlotUsed(c) != 0;
-  if (follow) copyLocalPreset(c, current);
+  const bool whole = c >= 0 && nearlyEqual(c, std::floor(c + 0.5));
+  if (whole && localUserSlotUsed(c) != 0) {
+    copyLocalPreset(c, currentPreset);
+    currentPresetSlot = c;
+  }
+  const bool follow = whole && nearlyEqual(currentPresetSlot, c);
+  if (!follow) currentPresetSlot = -1;
 
   // An unused slot shows nothing, not the name of a preset deleted from it (a new preset's
   // dialog starts from that name).
@@ -148,11 +154,12 @@ void LinearVXR_Program::showBank(bool forgetGoneCurrent) {
   const double* placed[presets::kUserCount] = {};
   const auto slotHolding = [&](const double* values, int preferred) {
     int found = -1;
-    for (int k = 0; k < presets::kUserCount && found != preferred; ++k) {
+    for (int k = 0; k < presets::kUserCount; ++k) {
       if (localUserSlotUsed(k) == 0) continue;
       const bool holds = placed[k] != nullptr ? linear_vxr::presetValuesEqual(placed[k], values)
                                               : bankItemHolds(k, values);
-      if (holds && (found < 0 || k == preferred)) found = k;
+      if (holds && k == preferred) return k;
+      if (holds && found < 0) found = k;
     }
     return found;
   };
@@ -184,10 +191,11 @@ void LinearVXR_Program::showBank(bool forgetGoneCurrent) {
   }
 
   if (follow) {
-    const double now = slotHolding(current, int(std::floor(c + 0.5)));
-    // Another instance's delete leaves the number current here, as the user last chose it;
-    // a change made here forgets it.
-    if ((now >= 0 || forgetGoneCurrent) && !nearlyEqual(now, c)) setCurrentUser(now);
+    const double now = slotHolding(currentPreset, int(std::floor(c + 0.5)));
+    // Another instance's delete leaves the number current here, as the user last chose it,
+    // until another preset shows in its slot; a change made here forgets it.
+    const bool gone = now < 0 && (forgetGoneCurrent || localUserSlotUsed(c) != 0);
+    if ((now >= 0 || gone) && !nearlyEqual(now, c)) setCurrentUser(now);
   }
   ub_seen_rev = gmemCell(this, ub_gmem + 1);
 }

@@ -302,7 +302,7 @@ void LinearVXR_Program::finishBankWork() noexcept {
 // Deletes what the user saw as preset k. A preset still waiting to be saved is simply dropped,
 // and when it waits to replace another (a rename) that one is deleted in its place; one on
 // disk is removed unless another instance or process has meanwhile put another preset into its
-// slot, which then stays.
+// slot, which then stays, and so is a project's copy of it that waits to be merged.
 double LinearVXR_Program::deleteUserPreset(double k) {
   double values[kBankItemValues];
   copyLocalPreset(k, values);
@@ -327,6 +327,13 @@ double LinearVXR_Program::deleteUserPreset(double k) {
                      work.saves.end());
   } else {
     queueDelete(int32_t(k), values);
+    // A project's copy of it that waits to be merged shows as this preset: it goes too, or it
+    // would bring the preset back once the folder is free.
+    work.saves.erase(std::remove_if(work.saves.begin(), work.saves.end(),
+                                    [&](const PendingSave& s) {
+                                      return !s.placed && s.shownAt == int32_t(k);
+                                    }),
+                     work.saves.end());
   }
   if (work.deletes.size() == deletesBefore) {
     reloadBank();
@@ -382,8 +389,11 @@ double LinearVXR_Program::saveCommittedUserPreset() {
     else
       work.saves.erase(waiting);
   }
-  preset_current = before;
+  // The slot shows what it held again, and the current number what it named before; the
+  // settings refused are not taken for the current preset on the way.
+  preset_current = -1;
   reloadBank();
+  preset_current = before;
   reopenNameEntry(k, replacing, error);
   return 0;
 }

@@ -16,6 +16,7 @@
 
 #include "host_editor_test.h"
 #include "tests/runtime/temp_folder.h"
+#include "tests/support/file_traps.h"
 #include "tests/support/folder_refusals.h"
 #include "tests/support/state_chunk.h"
 #include "tests/support/zamp_state_chunk.h"
@@ -28,7 +29,8 @@ using Clock = std::chrono::steady_clock;
 // The effect's own interface at 100 %: the preset pill, the Save button, the first row of the
 // preset menu's user list, and the Depth knob.
 constexpr int kPillX = 337, kSaveX = 411, kHeaderY = 18;
-constexpr int kFirstUserRowX = 378, kFirstUserRowY = 85;
+constexpr int kFirstUserRowX = 378, kFirstUserRowY = 85, kFirstUserBinX = 476;
+constexpr int kDeleteX = 338, kDeleteY = 212;  // the delete confirmation's Delete button
 constexpr int kDepthX = 90, kDepthY = 100;
 constexpr uint32_t kReturnKey = 0xff0d;
 
@@ -229,6 +231,36 @@ TEST_F(ZampPresetsOnX11, TheMenuAndSaveShowWhatTheFolderHoldsWhenTheyOpen) {
     pressReturn();  // an empty name: "User" and the slot number
     EXPECT_TRUE(runUntil([&] { return files().size() == 2; }));
     EXPECT_EQ(files(), (std::vector<std::string>{"01 User 1.hkpreset", "02 Elsewhere.hkpreset"}));
+}
+
+// Three hosts on one presets folder, the user at this one's editor: another host holds the
+// folder while the user saves "mine", which waits and shows in the first slot, and presses its
+// bin; the other host lets go and a third one writes "Theirs" into the first slot; the frames
+// that follow save "mine" into the second. Delete deletes "mine" there and leaves "Theirs".
+TEST_F(ZampPresetsOnX11, DeleteTakesThePresetWhoseBinWasPressedWhereverItWasSaved) {
+    fs::create_directories(zamp());
+    ASSERT_NO_FATAL_FAILURE(open());
+    {
+        testing_support::FolderHeldByAnotherProcess other(zamp().string());
+        ASSERT_TRUE(other.held());
+        clickAt(kSaveX, kHeaderY);  // no user preset is current: the name dialog
+        type("mine");
+        pressReturn();
+        clickAt(kPillX, kHeaderY);  // the preset menu, on the User list: "mine" is current
+        clickAt(kFirstUserBinX, kFirstUserRowY);
+        EXPECT_TRUE(files().empty());
+    }
+    ASSERT_TRUE(testing_support::succeedsInChildWithin(20, [&] {
+        const sys::FolderLock third(zamp().string(), 5);
+        if (!third.locked()) return false;
+        writePresetFile(zamp() / "01 Theirs.hkpreset", "Theirs", 70);
+        return true;
+    }));
+    EXPECT_TRUE(runUntil([&] { return files().size() == 2; }));
+    EXPECT_EQ(files(), (std::vector<std::string>{"01 Theirs.hkpreset", "02 mine.hkpreset"}));
+    clickAt(kDeleteX, kDeleteY);
+    EXPECT_EQ(files(), std::vector<std::string>{"01 Theirs.hkpreset"});
+    EXPECT_EQ(savedPresetNames(), std::vector<std::string>{"Theirs"});
 }
 
 }  // namespace

@@ -242,6 +242,135 @@ TEST_F(UserBankFolder, AReplaceFollowsAWaitingPresetIntoTheSlotItWasSavedTo) {
   EXPECT_EQ(shown(ui), (std::vector<std::string>{"Bass", "Lead 2"}));
 }
 
+// The delete confirmation of a preset that waited for a busy folder, open while a frame saves
+// that preset into another slot than the one it showed in (another editor's preset took that
+// one meanwhile): it still names the preset whose bin was pressed, and Delete deletes that one
+// and leaves the other. When the preset is deleted elsewhere and its slot taken by another
+// before Delete, the confirmation closes and nothing is deleted.
+TEST_F(UserBankFolder, ADeleteTakesThePresetWhoseBinWasPressedWhereverItIsNow) {
+  for (const bool deletedElsewhere : {false, true}) {
+    SCOPED_TRACE(deletedElsewhere ? "deleted elsewhere" : "saved into another slot");
+    fs::create_directories(zamp());
+    UiHarness& ui = openEditor();
+    UiHarness& second = openEditor();
+    {
+      HeldFolder other(zamp().string());
+      ASSERT_TRUE(other.held());
+      saveAsNew(ui, "Mine");  // waits, shown in slot 0
+      clickPresetPill(ui);
+      click(ui, binOf(ui, 0));
+      ASSERT_EQ(ui.program.pm_open, 3);
+      EXPECT_TRUE(drew(ui, "Delete preset \"Mine\"?"));
+    }
+    if (deletedElsewhere) {
+      ui.frame();  // saved into slot 0
+      second.frame();
+      second.program.deleteUserPreset(0);
+    }
+    saveAsNew(second, "Theirs");  // into slot 0 on disk
+    ui.frame();
+    if (deletedElsewhere) {
+      EXPECT_EQ(ui.program.pm_open, 0);
+      EXPECT_EQ(presetFiles(), std::vector<std::string>{"01 Theirs.hkpreset"});
+    } else {
+      EXPECT_EQ(presetFiles(),
+                (std::vector<std::string>{"01 Theirs.hkpreset", "02 Mine.hkpreset"}));
+      EXPECT_TRUE(drew(ui, "Delete preset \"Mine\"?"));
+      click(ui, {ui.program.dq_dx + 10, ui.program.dq_by + 10});
+      EXPECT_EQ(ui.program.pm_open, 0);
+    }
+    EXPECT_EQ(presetFiles(), std::vector<std::string>{"01 Theirs.hkpreset"});
+    EXPECT_EQ(shown(ui), std::vector<std::string>{"Theirs"});
+    editors.clear();
+    fs::remove_all(zamp());
+  }
+}
+
+// A press on the User list that a frame changed after it was drawn (a waiting preset saved into
+// another slot, another editor's preset in the one it showed in, the line on the busy folder
+// gone) does nothing: neither the bin nor the row of the preset now under the mouse, which the
+// user never saw there. The next press, on the list as drawn anew, acts.
+TEST_F(UserBankFolder, APressOnAUserListThatChangedSinceItWasDrawnDoesNothing) {
+  // A row near the list's right edge, which stays where it is as the list narrows.
+  const auto rowAt = [](UiHarness& ui, int i) { return Point{binOf(ui, i).x - 40, binOf(ui, i).y}; };
+  for (const bool onBin : {true, false}) {
+    SCOPED_TRACE(onBin ? "bin" : "row");
+    fs::create_directories(zamp());
+    UiHarness& ui = openEditor();
+    UiHarness& second = openEditor();
+    ui.setSlider(1, 11);
+    {
+      HeldFolder other(zamp().string());
+      saveAsNew(ui, "Mine");
+      clickPresetPill(ui);  // the list shows Mine in its first row
+      ASSERT_EQ(ui.program.pm_cat, 2);
+    }
+    second.setSlider(1, 22);
+    saveAsNew(second, "Theirs");
+    ui.setSlider(1, 33);
+    click(ui, onBin ? binOf(ui, 0) : rowAt(ui, 0));  // its frame saves Mine into slot 1
+    EXPECT_EQ(ui.program.pm_open, 1);
+    EXPECT_EQ(ui.slider(1), 33) << "nothing recalled";
+    EXPECT_EQ(shown(ui), (std::vector<std::string>{"Theirs", "Mine"}));
+    click(ui, onBin ? binOf(ui, 1) : rowAt(ui, 1));
+    if (onBin) {
+      EXPECT_EQ(ui.program.pm_open, 3);
+      EXPECT_EQ(ui.program.pm_del, 1);
+    } else {
+      EXPECT_EQ(ui.slider(1), 11);
+    }
+    editors.clear();
+    fs::remove_all(zamp());
+  }
+}
+
+// A project that holds a preset on disk, loaded while another host holds the folder, then that
+// preset deleted: the project's copy, which waited to be merged, goes with it, and nothing
+// brings it back once the folder is free.
+TEST_F(UserBankFolder, DeletingAPresetAProjectBroughtAgainDeletesItsWaitingCopyToo) {
+  UiHarness& ui = openEditor();
+  saveAsNew(ui, "Bass");
+  const std::string project = ui.instance.saveSerializedState();
+  {
+    HeldFolder other(zamp().string());
+    ui.loadState(project);
+    ui.frame();
+    EXPECT_EQ(shown(ui), std::vector<std::string>{"Bass"});
+    clickPresetPill(ui);
+    click(ui, categoryRow(ui, 2));
+    click(ui, binOf(ui, 0));
+    click(ui, {ui.program.dq_dx + 10, ui.program.dq_by + 10});
+    EXPECT_TRUE(shown(ui).empty());
+  }
+  ui.frames(3);
+  EXPECT_TRUE(presetFiles().empty());
+  EXPECT_TRUE(shown(ui).empty());
+}
+
+// The current preset deleted in another editor, whose slot another preset then takes (at once,
+// or a frame later): that preset is not the current one here, so the Save menu's Replace never
+// names it.
+TEST_F(UserBankFolder, APresetThatTakesTheCurrentPresetsSlotIsNotCurrent) {
+  for (const bool frameBetween : {false, true}) {
+    SCOPED_TRACE(frameBetween ? "a frame between" : "at once");
+    UiHarness& ui = openEditor();
+    UiHarness& second = openEditor();
+    saveAsNew(ui, "Bass");
+    ASSERT_EQ(ui.program.preset_current, ui.program.snap_user);
+    second.frame();
+    second.program.deleteUserPreset(0);
+    if (frameBetween) ui.frame();
+    saveAsNew(second, "Theirs");  // into slot 0
+    ui.frame();
+    EXPECT_EQ(shown(ui), std::vector<std::string>{"Theirs"});
+    EXPECT_NE(ui.program.preset_current, ui.program.snap_user);
+    clickSave(ui);
+    EXPECT_NE(ui.program.pm_open, 2) << "no Replace of \"Theirs\"";
+    editors.clear();
+    fs::remove_all(zamp());
+  }
+}
+
 // A project loaded while another host holds the folder: its presets are shown and saved with
 // the state, no frame drops them, and they are written once the folder is free.
 TEST_F(UserBankFolder, AProjectsPresetsWaitForABusyFolderAndAreWrittenLater) {

@@ -19,6 +19,7 @@
 
 #include "preset_fixture.h"
 #include "tests/support/folder_refusals.h"
+#include "ui_presets_fixture.h"
 
 namespace effect_test {
 namespace {
@@ -357,6 +358,52 @@ TEST_F(UserBankProcesses, AnInstanceEndingWhileTheFolderIsBusyWaitsForItAndDoesI
   auto next = makeInstance();
   next->program.pollBank();
   EXPECT_EQ(shown(next->program), (std::map<std::string, double>{{"Keep", 10}, {"Late", 30}}));
+}
+
+// The user at the interface of one host, with two more hosts on the folder: another host holds
+// the folder while this one saves "Mine", which waits and shows in the first slot; the user
+// presses its bin; the folder is let go and a third host saves "Theirs", which takes the first
+// slot on disk; a frame saves "Mine" into the second; the user presses Delete. "Mine" is gone
+// and "Theirs" kept. When a host deletes "Mine" meanwhile and "Theirs" takes its slot, Delete
+// deletes nothing.
+TEST_F(UserBankProcesses, ADeleteTakesOnlyThePresetTheUserChose) {
+  fs::create_directories(zampFolder());
+  for (const bool deletedElsewhere : {false, true}) {
+    SCOPED_TRACE(deletedElsewhere ? "deleted elsewhere" : "saved into another slot");
+    UiHarness ui;
+    ui.frame();
+    {
+      testing_support::FolderHeldByAnotherProcess other(zampFolder().string());
+      ASSERT_TRUE(other.held());
+      effect_test::saveAsNew(ui, "Mine");  // the Save button and the name dialog
+      clickPresetPill(ui);
+      click(ui, binOf(ui, 0));
+      ASSERT_EQ(ui.program.pm_open, 3);
+    }
+    if (deletedElsewhere) {
+      ui.frame();  // "Mine" into the first slot
+      ASSERT_TRUE(exitedWell(startChild(nullptr, [] {
+        auto r = makeInstance();
+        return remove(r->program, "Mine");
+      })));
+    }
+    ASSERT_TRUE(exitedWell(startChild(nullptr, [] {
+      auto r = makeInstance();
+      return saveAsNew(r->program, "Theirs", 50);
+    })));
+    ui.frame();
+    if (!deletedElsewhere) {
+      EXPECT_TRUE(drew(ui, "Delete preset \"Mine\"?"));
+    }
+    click(ui, {ui.program.dq_dx + 10, ui.program.dq_by + 10});
+    EXPECT_EQ(ui.program.pm_open, 0);
+    EXPECT_EQ(entries(zampFolder()), std::vector<std::string>{"01 Theirs.hkpreset"});
+    auto next = makeInstance();
+    next->program.pollBank();
+    EXPECT_EQ(shown(next->program), (std::map<std::string, double>{{"Theirs", 50}}));
+    fs::remove_all(zampFolder());
+    fs::create_directories(zampFolder());
+  }
 }
 
 // A save killed at any moment (kill -9) loses nothing: the slot holds the old preset or the
