@@ -301,7 +301,7 @@ class LinearVXR_Program : public jsfx::Program, public linear_vxr::Variables {
   void showBank(bool forgetGoneCurrent);
   // The preset the current number stood for when its slot last showed one, and that slot (-1:
   // none).
-  double currentPreset[kBankItemValues] = {};
+  double currentPresetValues[kBankItemValues] = {};
   double currentPresetSlot = -1;
   // Does the queued work when the folder can be had (now: whatever the retry time says).
   void runBankWork(double lockWaitSeconds, bool now,

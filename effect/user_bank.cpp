@@ -130,7 +130,7 @@ void LinearVXR_Program::showBank(bool forgetGoneCurrent) {
   const double c = currentUserPreset();
   const bool whole = c >= 0 && nearlyEqual(c, std::floor(c + 0.5));
   if (whole && localUserSlotUsed(c) != 0) {
-    copyLocalPreset(c, currentPreset);
+    copyLocalPreset(c, currentPresetValues);
     currentPresetSlot = c;
   }
   const bool follow = whole && nearlyEqual(currentPresetSlot, c);
@@ -191,7 +191,7 @@ void LinearVXR_Program::showBank(bool forgetGoneCurrent) {
   }
 
   if (follow) {
-    const double now = slotHolding(currentPreset, int(std::floor(c + 0.5)));
+    const double now = slotHolding(currentPresetValues, int(std::floor(c + 0.5)));
     // Another instance's delete leaves the number current here, as the user last chose it,
     // until another preset shows in its slot; a change made here forgets it.
     const bool gone = now < 0 && (forgetGoneCurrent || localUserSlotUsed(c) != 0);

@@ -35,9 +35,9 @@ std::mutex& presetsMutex() { return sys::moduleLifetime<PresetsRoot>().mutex; }
 std::string& presetsRoot() { return sys::moduleLifetime<PresetsRoot>().folder; }
 double& endWaitUntil() { return sys::moduleLifetime<PresetsRoot>().endWaitUntil; }
 
-// What an ending instance that would wait up to seconds may wait of the shared wait, which it
-// opens when none is open. Under the store's lock, so that instances ending on several
-// threads share it too.
+// How long the end of an instance that would wait up to seconds waits: what is left of the
+// wait that ending instances share, which it opens when none is open. Called under the store's
+// lock, so that instances ending on several threads share it too.
 double sharedEndWait(double seconds) {
   const double now = sys::monotonicSeconds();
   double& until = endWaitUntil();

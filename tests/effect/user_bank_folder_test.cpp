@@ -371,6 +371,23 @@ TEST_F(UserBankFolder, APresetThatTakesTheCurrentPresetsSlotIsNotCurrent) {
   }
 }
 
+// A Replace whose preset another editor deletes while the dialog is open, and whose slot another
+// preset then takes: the Replace saves the settings as a new preset and leaves that one.
+TEST_F(UserBankFolder, AReplaceOfAPresetDeletedElsewhereLeavesThePresetInItsSlot) {
+  UiHarness& ui = openEditor();
+  UiHarness& second = openEditor();
+  saveAsNew(ui, "Bass");
+  ui.program.openNameEntryAt(0);  // as the Save menu's Replace row does
+  ui.frame();
+  second.frame();
+  second.program.deleteUserPreset(0);
+  saveAsNew(second, "Theirs");  // into slot 0
+  typeKeys(ui, {' ', '2', kEnterKey});
+  EXPECT_EQ(presetFiles(), (std::vector<std::string>{"01 Theirs.hkpreset", "02 Bass 2.hkpreset"}));
+  EXPECT_EQ(shown(ui), (std::vector<std::string>{"Theirs", "Bass 2"}));
+  EXPECT_EQ(ui.program.preset_current, ui.program.snap_user + 1);
+}
+
 // A project loaded while another host holds the folder: its presets are shown and saved with
 // the state, no frame drops them, and they are written once the folder is free.
 TEST_F(UserBankFolder, AProjectsPresetsWaitForABusyFolderAndAreWrittenLater) {
