@@ -126,14 +126,16 @@ void LinearVXR_Program::showBank(bool forgetGoneCurrent) {
   // The current preset is followed by its settings: a waiting preset may move to another slot.
   // Its settings are kept while its slot is empty (deleted elsewhere), so that a preset that
   // takes the slot later is not taken for it. A current number that names no slot exactly is
-  // left as it is.
+  // left as it is; one a hair off a slot (from a state's 32-bit float) names that slot, and the
+  // slot's own number reads its preset.
   const double c = currentUserPreset();
-  const bool whole = c >= 0 && nearlyEqual(c, std::floor(c + 0.5));
-  if (whole && localUserSlotUsed(c) != 0) {
-    copyLocalPreset(c, currentPresetValues);
-    currentPresetSlot = c;
+  const double slot = std::floor(c + 0.5);
+  const bool whole = c >= 0 && nearlyEqual(c, slot);
+  if (whole && localUserSlotUsed(slot) != 0) {
+    copyLocalPreset(slot, currentPresetValues);
+    currentPresetSlot = slot;
   }
-  const bool follow = whole && nearlyEqual(currentPresetSlot, c);
+  const bool follow = whole && nearlyEqual(currentPresetSlot, slot);
   if (!follow) currentPresetSlot = -1;
 
   // An unused slot shows nothing, not the name of a preset deleted from it (a new preset's
@@ -191,10 +193,10 @@ void LinearVXR_Program::showBank(bool forgetGoneCurrent) {
   }
 
   if (follow) {
-    const double now = slotHolding(currentPresetValues, int(std::floor(c + 0.5)));
+    const double now = slotHolding(currentPresetValues, int(slot));
     // Another instance's delete leaves the number current here, as the user last chose it,
     // until another preset shows in its slot; a change made here forgets it.
-    const bool gone = now < 0 && (forgetGoneCurrent || localUserSlotUsed(c) != 0);
+    const bool gone = now < 0 && (forgetGoneCurrent || localUserSlotUsed(slot) != 0);
     if ((now >= 0 || gone) && !nearlyEqual(now, c)) setCurrentUser(now);
   }
   ub_seen_rev = gmemCell(this, ub_gmem + 1);

@@ -310,6 +310,19 @@ TEST_F(UserBank, AFileTheStoreCannotReadKeepsItsSlot) {
   EXPECT_EQ(fileBytes(zampFolder() / "01 Later.hkpreset"), foreign);
 }
 
+// A state whose current number lies a hair below user preset 6, loaded after a project gave the
+// bank a preset in slot 5: the number is taken for preset 6 and nothing else, so the state
+// saved then reads back to the same bytes (a found fault: the bank's presets were read off by
+// a fraction of a slot, and the second read dropped the current preset).
+TEST_F(UserBank, ACurrentNumberAHairOffASlotReadsBackTheSame) {
+  auto r = makeInstance();
+  r->loadState(stateWith({{5, 70, "Five"}}, -1));
+  r->loadState(stateWith({}, 2 + std::nextafter(6.0f, 0.0f)));
+  const std::string saved = r->instance.saveSerializedState();
+  r->loadState(saved);
+  EXPECT_EQ(r->instance.saveSerializedState(), saved);
+}
+
 // Values that are not numbers, from a state, a preset file or the gmem file behind the bank,
 // are made sound where they are read; loading the same state again then adds nothing.
 TEST_F(UserBank, PresetsFromOutsideAreMadeSoundAndReadAgainAddNothing) {
