@@ -6,13 +6,13 @@
 // controls, which hover nothing while an overlay is open. There is no keyboard here.
 
 #include <cmath>
-#include <cstring>
 
 #include "effect/builtin_call.h"
 #include "effect/linear_vxr_program.h"
 #include "effect/preset_constants.h"
 #include "effect/string_handles.h"
 #include "jsfx/builtins/strings.h"
+#include "jsfx/word_hash.h"
 
 using linear_vxr::callBuiltin;
 using linear_vxr::clampTo;
@@ -109,29 +109,26 @@ void LinearVXR_Program::layoutPresetList() {
   pm_ry = finiteOrZero(std::fmin(gfx_h - pad - pm_vis * pm_rh, pm_y + pm_cat * pm_rh));
 }
 
-// FNV-1a over where the menu's columns and rows lie, the list it shows and, on the User list,
-// each visible user row's slot and every value of the preset it shows: whatever decides what a
-// press does. A line on the folder that comes or goes changes it only where it moves the menu.
+// A fingerprint of where the menu's columns and rows lie, the list it shows and, on the User
+// list, each visible user row's slot and every value of the preset it shows: whatever decides
+// what a press does. A line on the folder that comes or goes changes it only where it moves
+// the menu.
 uint64_t LinearVXR_Program::presetMenuPicture() {
-  uint64_t h = 14695981039346656037ull;
-  const auto mix = [&h](double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    for (int i = 0; i < 8; ++i, bits >>= 8) h = (h ^ (bits & 0xFF)) * 1099511628211ull;
-  };
-  for (const double v : {pm_x, pm_y, pm_rw, pm_rh, pm_cat, pm_ry, pm_scroll}) mix(v);
-  if (!nearlyEqual(pm_cat, kUserList)) return h;
-  mix(pm_un);
+  uint64_t hash = jsfx::kWordHashStart;
+  jsfx::WordHasher h{hash};
+  for (const double v : {pm_x, pm_y, pm_rw, pm_rh, pm_cat, pm_ry, pm_scroll}) h.mixDouble(v);
+  if (!nearlyEqual(pm_cat, kUserList)) return hash;
+  h.mixDouble(pm_un);
   double preset[kBankItemValues];
   const int32_t first = int32_t(pm_scroll);
   for (int32_t k = first; k < first + linear_vxr::loopCount(std::fmin(pm_vis, pm_n)); ++k) {
     if (!(k < pm_un)) break;
     const double slot = cell(pm_ulist + k);
-    mix(slot);
+    h.mixDouble(slot);
     copyLocalPreset(slot, preset);
-    for (const double v : preset) mix(v);
+    for (const double v : preset) h.mixDouble(v);
   }
-  return h;
+  return hash;
 }
 
 void LinearVXR_Program::presetMenuInput() {

@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "jsfx/gfx/cache_builtins.h"
 #include "jsfx/gfx/gfx_cache_calls.h"
 #include "jsfx/gfx/gfx_call.h"
 #include "jsfx/gfx/gfx_context.h"
 #include "jsfx/program.h"
+#include "jsfx/word_hash.h"
 #include "sys/environment.h"
 
 namespace jsfx {
@@ -30,17 +30,7 @@ constexpr int kBackoffBegins = 30;
 // JSFX_GFX_CACHE_TRACE is looked up at each report, so it can be switched while running.
 bool cacheTraceEnabled() { return sys::environmentVariableSet("JSFX_GFX_CACHE_TRACE"); }
 
-// FNV-1a over whole 64-bit words.
-struct Hasher {
-  uint64_t& hash;
-  void mix(uint64_t v) { hash = (hash ^ v) * 0x100000001b3ull; }
-  void mixInt(int64_t v) { mix(uint64_t(v)); }
-  void mixDouble(double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    mix(bits);
-  }
-};
+using Hasher = jsfx::WordHasher;
 
 bool sameRects(const std::vector<CacheRect>& a, const std::vector<CacheRect>& b) {
   if (a.size() != b.size()) return false;

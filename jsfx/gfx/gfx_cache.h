@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "jsfx/word_hash.h"
+
 namespace jsfx {
 
 class Program;
@@ -86,7 +88,7 @@ struct GfxCache {
   // what a blit or pixel read of it then depends on besides the recorded calls.
   std::map<int32_t, uint64_t> drawnImageCounts;
   bool rotatedBlit = false;
-  uint64_t hash = 0x14650fb0739d0383ull;
+  uint64_t hash = jsfx::kWordHashStart;
 };
 
 // The kept state of one cache id.

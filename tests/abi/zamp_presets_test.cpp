@@ -2,7 +2,6 @@
 // in the state chunk, reach the shared user bank and its preset file, and come back unchanged.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -160,12 +159,7 @@ std::unique_ptr<Session> instanceBringing(const std::string& preset) {
     return session;
 }
 
-std::vector<std::string> presetFiles(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing_support::entries;
 
 }  // namespace
 
@@ -191,7 +185,7 @@ TEST(ZampPresets, InstancesEndingTogetherWaitForAHeldFolderOnce) {
         constexpr int kInstances = 8;
         std::vector<std::unique_ptr<Session>> project;
         for (int i = 0; i < kInstances; ++i) project.push_back(instanceBringing("P" + std::to_string(i)));
-        ASSERT_EQ(presetFiles(zamp).size(), how == Folder::kFree ? size_t(kInstances) : 0u);
+        ASSERT_EQ(entries(zamp).size(), how == Folder::kFree ? size_t(kInstances) : 0u);
 
         std::thread letGo;
         if (how == Folder::kLetGoSoon)
@@ -206,19 +200,19 @@ TEST(ZampPresets, InstancesEndingTogetherWaitForAHeldFolderOnce) {
 
         if (how != Folder::kHeldThroughout) {
             EXPECT_LT(seconds, how == Folder::kFree ? 0.9 : 2.0);
-            EXPECT_EQ(presetFiles(zamp).size(), size_t(kInstances));
+            EXPECT_EQ(entries(zamp).size(), size_t(kInstances));
             continue;
         }
         EXPECT_GT(seconds, 0.9) << "the first instance waits for the folder";
         EXPECT_LT(seconds, 2.5) << "the others do not wait a second each";
-        EXPECT_TRUE(presetFiles(zamp).empty());
+        EXPECT_TRUE(entries(zamp).empty());
 
         // Later, the folder free again: an instance that ends does its work, and once it has
         // had the folder, the next end that finds it held waits for it anew.
         auto late = instanceBringing("Late");
         other->letGo();
         late.reset();
-        EXPECT_EQ(presetFiles(zamp), std::vector<std::string>{"01 Late.hkpreset"});
+        EXPECT_EQ(entries(zamp), std::vector<std::string>{"01 Late.hkpreset"});
         testing_support::FolderHeldByAnotherProcess again(zamp.string());
         ASSERT_TRUE(again.held());
         auto last = instanceBringing("Last");
