@@ -28,7 +28,7 @@ struct PresetsRoot {
   // Guarded by the mutex:
   std::string folder;
   // When the wait that ending instances share ends, on the monotonic clock; 0 while none is
-  // open (no instance has ended waiting since a step last had a folder).
+  // open (no instance has ended waiting since a step last found no folder held).
   double endWaitUntil = 0;
 };
 std::mutex& presetsMutex() { return sys::moduleLifetime<PresetsRoot>().mutex; }
@@ -116,13 +116,15 @@ PresetFolderStep::PresetFolderStep(const Program& program, const std::string* ca
   const double waitSeconds =
       wait == PresetLockWait::kInstanceEnd ? sharedEndWait(lockWaitSeconds) : lockWaitSeconds;
   lock_ = std::make_unique<sys::FolderLock>(folder_, waitSeconds);
+  // Only a folder another process holds keeps the shared wait: one that could be had, or
+  // could not be opened at all, held nobody up, and the next instance to end waits anew.
+  const bool busy = lock_->state() == sys::FolderLock::State::kBusy;
+  if (!busy) endWaitUntil() = 0;
   if (!lock_->locked()) {
     state_ = PresetFolderState::kNotLocked;
-    error_ = lock_->state() == sys::FolderLock::State::kBusy ? PresetFolderError::kBusy
-                                                            : presetFolderErrorOf(lock_->error());
+    error_ = busy ? PresetFolderError::kBusy : presetFolderErrorOf(lock_->error());
     return;
   }
-  endWaitUntil() = 0;  // the folder can be had: the next instance to end waits anew
   list();
   if (state_ == PresetFolderState::kListed && !existed && slots_.empty())
     state_ = PresetFolderState::kAbsent;  // made by this step: nothing was there

@@ -58,8 +58,9 @@ enum class PresetLockWait {
   // An instance's end, which no frame or tick comes after. Instances that end while another
   // process holds the folder share one wait, the first one's: a host that closes a project of
   // many instances waits for a hung host once, not once per instance. Once the shared wait has
-  // run out, an instance that ends only tries for the lock, until a step of the process has
-  // had the folder again; then the next end waits anew.
+  // run out, an instance that ends only tries for the lock, until a step of the process finds
+  // the folder no longer held (it has the lock, or the folder refuses it for another reason);
+  // then the next end waits anew.
   kInstanceEnd,
 };
 

@@ -253,6 +253,37 @@ TEST_F(PresetStoreTest, StepsAtInstancesEndsShareOneWaitForAHeldFolder) {
   EXPECT_GE(seconds(start), kEndWait * 0.9) << "waited anew";
 }
 
+// An end that cannot open its folder at all (no permission) waits for nobody, so it leaves no
+// shared wait behind: an end a while later that finds another folder held waits for it in full.
+TEST_F(PresetStoreTest, AnEndRefusedItsFolderLeavesNoSharedWaitBehind) {
+  using Clock = std::chrono::steady_clock;
+  constexpr double kEndWait = 0.3;
+  const std::string denied = "Denied", held = "Held";
+  fs::create_directories(folder(denied));
+  fs::create_directories(folder(held));
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(folder(denied).c_str(), 0300), 0);  // may not be read, so not opened
+  ASSERT_EQ(chmod(folder(held).c_str(), 0777), 0);
+  const int status = testing_support::asAnotherUser([&] {
+    {
+      const PresetFolderStep step(*program, &denied, true, kEndWait,
+                                  jsfx::PresetLockWait::kInstanceEnd);
+      if (step.error() != jsfx::PresetFolderError::kDenied) return false;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(kEndWait + 0.05));
+    testing_support::FolderHeldByAnotherProcess other(folder(held).string());
+    if (!other.held()) return false;
+    const Clock::time_point start = Clock::now();
+    const PresetFolderStep step(*program, &held, true, kEndWait,
+                                jsfx::PresetLockWait::kInstanceEnd);
+    return step.error() == jsfx::PresetFolderError::kBusy &&
+           std::chrono::duration<double>(Clock::now() - start).count() >= kEndWait * 0.9;
+  });
+  chmod(folder(denied).c_str(), 0755);
+  if (status == testing_support::kCannotChangeUser) GTEST_SKIP() << "cannot change user here";
+  EXPECT_EQ(status, 0);
+}
+
 // Two presets roots that reach one category folder through a link (two hosts with different
 // application-data folders) take one lock: the folder's own.
 TEST_F(PresetStoreTest, RootsThatReachOneFolderThroughALinkShareItsLock) {
