@@ -7,7 +7,9 @@
 //   FOLDER; exits 0. With "held", the instance loads a ZAMP state that brings the user preset
 //   "Kept" while another host holds the presets folder, which that host lets go of 300 ms into
 //   the exit. With "held-many", eight instances each load a state that brings a preset of its
-//   own while the other host holds the folder, which it never lets go of.
+//   own while the other host holds the folder, which it never lets go of. Just before it calls
+//   exit(), it writes the steady clock's reading (nanoseconds) to FOLDER/exit-began, so that a
+//   test can time the exit alone, apart from the loading before it.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -99,5 +101,10 @@ int main(int argc, char** argv) {
     }
     if (mode == "held") std::atexit(letGoSoon);
     // Processing stays on and the instances active: the end comes from exit alone.
+    std::FILE* began = std::fopen((folder + "/exit-began").c_str(), "w");
+    if (!began) return fail("cannot write exit-began");
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::fprintf(began, "%lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
+    std::fclose(began);
     std::exit(0);
 }

@@ -17,7 +17,8 @@ namespace {
 
 struct Ended {
     int status = -1;
-    std::string errors;  // what the process wrote to its standard error
+    std::string errors;      // what the process wrote to its standard error
+    double exitSeconds = -1;  // from its call to exit() to its end, as the steady clock saw it
 };
 
 Ended runExitHost(const std::string& bundle, const std::string& folder, const char* mode = nullptr) {
@@ -32,7 +33,12 @@ Ended runExitHost(const std::string& bundle, const std::string& folder, const ch
     Ended ended;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
         waitpid(pid, &ended.status, 0);
+    const auto end = std::chrono::steady_clock::now().time_since_epoch();
     posix_spawn_file_actions_destroy(&actions);
+    // The steady clock is the system's monotonic clock, the same in every process.
+    long long began = 0;
+    if (std::ifstream(folder + "/exit-began") >> began)
+        ended.exitSeconds = std::chrono::duration<double>(end - std::chrono::nanoseconds(began)).count();
     std::ifstream in(errorFile);
     std::ostringstream text;
     text << in.rdbuf();
@@ -70,14 +76,14 @@ TEST(Exit, AnInstanceReleasedAtExitWritesThePresetsThatWaitForTheFolder) {
 // per instance, and still ends cleanly.
 TEST(Exit, InstancesReleasedAtExitWaitForAHeldFolderOnce) {
     testing_support::TempFolder folder;
-    const auto start = std::chrono::steady_clock::now();
     const Ended ended = runExitHost(ZAMP_BUNDLE, folder.path(), "held-many");
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(WIFEXITED(ended.status)) << ended.errors;
     EXPECT_EQ(WEXITSTATUS(ended.status), 0) << ended.errors;
     EXPECT_EQ(ended.errors, "");
-    EXPECT_LT(seconds, 3.5) << "eight instances, not eight seconds";
+    // Timed from the call to exit() alone: loading eight instances beforehand can take seconds
+    // of its own on a busy machine under a sanitizer.
+    EXPECT_GT(ended.exitSeconds, 0.9) << "the first instance waits for the folder";
+    EXPECT_LT(ended.exitSeconds, 5.0) << "eight instances, not eight seconds";
     EXPECT_TRUE(std::filesystem::is_empty(folder.path() + "/presets/ZAMP"));
 }
 

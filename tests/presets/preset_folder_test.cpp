@@ -217,7 +217,7 @@ TEST_F(PresetStoreTest, AStepOfAnotherProcessHoldsTheFolderAndASaveGivesUpAfterA
 // the shared wait, so the next end that finds the folder held waits anew.
 TEST_F(PresetStoreTest, StepsAtInstancesEndsShareOneWaitForAHeldFolder) {
   using Clock = std::chrono::steady_clock;
-  constexpr double kEndWait = 0.3;
+  constexpr double kEndWait = 0.5;
   const auto endStepBusy = [this] {
     const PresetFolderStep step(*program, nullptr, true, kEndWait,
                                 jsfx::PresetLockWait::kInstanceEnd);
@@ -238,7 +238,8 @@ TEST_F(PresetStoreTest, StepsAtInstancesEndsShareOneWaitForAHeldFolder) {
     EXPECT_TRUE(endStepBusy());
     const double all = seconds(start);
     EXPECT_GE(all, kEndWait * 0.9);
-    EXPECT_LT(all, kEndWait * 2) << "five ends, one wait";
+    // A wait each would take five times kEndWait: the bound leaves room for a busy machine.
+    EXPECT_LT(all, kEndWait * 2.5) << "five ends, one wait";
     EXPECT_EQ(busy[0] + busy[1] + busy[2] + busy[3], 4);
     // An ordinary step waits its own wait, shared or not.
     const Clock::time_point own = Clock::now();
