@@ -83,7 +83,7 @@ TEST(Exit, InstancesReleasedAtExitWaitForAHeldFolderOnce) {
     // Timed from the call to exit() alone: loading eight instances beforehand can take seconds
     // of its own on a busy machine under a sanitizer.
     EXPECT_GT(ended.exitSeconds, 0.9) << "the first instance waits for the folder";
-    EXPECT_LT(ended.exitSeconds, 5.0) << "eight instances, not eight seconds";
+    EXPECT_LT(ended.exitSeconds, 6.0) << "eight instances, not eight seconds";
     EXPECT_TRUE(std::filesystem::is_empty(folder.path() + "/presets/ZAMP"));
 }
 

@@ -198,15 +198,15 @@ TEST(ZampPresets, InstancesEndingTogetherWaitForAHeldFolderOnce) {
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         if (letGo.joinable()) letGo.join();
 
-        // The bounds stay far below the eight seconds of a wait per instance, and far above what
-        // a busy machine under a sanitizer takes (up to about 1.6 s held, 0.5 s free).
+        // A wait per instance would take eight seconds or more; writing eight presets on a busy
+        // machine under a sanitizer has been seen to take two.
+        constexpr double kWellBelowAWaitEach = 6.0;
+        EXPECT_LT(seconds, kWellBelowAWaitEach);
         if (how != Folder::kHeldThroughout) {
-            EXPECT_LT(seconds, how == Folder::kFree ? 2.0 : 3.0);
             EXPECT_EQ(entries(zamp).size(), size_t(kInstances));
             continue;
         }
         EXPECT_GT(seconds, 0.9) << "the first instance waits for the folder";
-        EXPECT_LT(seconds, 4.0) << "the others do not wait a second each";
         EXPECT_TRUE(entries(zamp).empty());
 
         // Later, the folder free again: an instance that ends does its work, and once it has

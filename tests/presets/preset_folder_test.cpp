@@ -217,7 +217,7 @@ TEST_F(PresetStoreTest, AStepOfAnotherProcessHoldsTheFolderAndASaveGivesUpAfterA
 // the shared wait, so the next end that finds the folder held waits anew.
 TEST_F(PresetStoreTest, StepsAtInstancesEndsShareOneWaitForAHeldFolder) {
   using Clock = std::chrono::steady_clock;
-  constexpr double kEndWait = 0.5;
+  constexpr double kEndWait = 1.0;
   const auto endStepBusy = [this] {
     const PresetFolderStep step(*program, nullptr, true, kEndWait,
                                 jsfx::PresetLockWait::kInstanceEnd);
