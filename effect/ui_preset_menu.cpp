@@ -148,9 +148,13 @@ void LinearVXR_Program::presetMenuInput() {
 void LinearVXR_Program::presetListInput() {
   // A frame or a tick may have changed the menu since the user saw it (a preset that waited
   // saved into another slot, another instance's change, a line on the folder that widened the
-  // list): a press would land on another row than the one they aimed at.
-  layoutPresetList();
-  const bool asShown = presetMenuShown == 0 || presetMenuShown == presetMenuPicture();
+  // list): a press would land on another row than the one they aimed at. Taken before this
+  // frame's move over the categories, which the user did not see either.
+  bool asShown = true;
+  if (truth(press) && presetMenuShown != 0) {
+    layoutPresetList();
+    asShown = presetMenuShown == presetMenuPicture();
+  }
 
   // Moving over a category row switches the list without a click, starting it at its top.
   if (inRange(mx, pm_x, pm_x + pm_lw) && inRange(my, pm_y, pm_y + 3 * pm_rh)) {

@@ -30,8 +30,6 @@ constexpr int kBackoffBegins = 30;
 // JSFX_GFX_CACHE_TRACE is looked up at each report, so it can be switched while running.
 bool cacheTraceEnabled() { return sys::environmentVariableSet("JSFX_GFX_CACHE_TRACE"); }
 
-using Hasher = jsfx::WordHasher;
-
 bool sameRects(const std::vector<CacheRect>& a, const std::vector<CacheRect>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -185,7 +183,7 @@ bool GfxContext::offerToRecording(Program& program, int kind, int argc, double**
     if (text) call.text = *text;
     if (points) call.points = *points;
 
-    Hasher h{cache.hash};
+    WordHasher h{cache.hash};
     h.mixInt(kind);
     h.mixInt(std::max(argc, 0));
     for (double v : call.args) h.mixDouble(v);
@@ -237,7 +235,7 @@ bool GfxContext::answerPixelRead(Program& program, double* r, double* g, double*
   if (!openCache) return false;
   GfxCache& cache = *openCache;
   const double dest = program.gfx_dest;
-  Hasher h{cache.hash};
+  WordHasher h{cache.hash};
   h.mixDouble(-1.0);
   h.mixDouble(dest);
   h.mixDouble(program.gfx_x);
